@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/CompressorEngine.h"
+#include "core/ParameterLayout.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+/** The plug-in instance a host creates: owns the parameters, the compressor engine with its
+    oversamplers, the undo manager and the A/B slots, and connects them to the host.
+
+    Threads: processBlock (and updateOversampling from it) on the host's audio thread; everything
+    else on the message thread. */
+class TarvoProcessor : public juce::AudioProcessor
+{
+public:
+    TarvoProcessor();
+    ~TarvoProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool supportsMPE() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** Raw value of parameter index (host order, see tarvo::parameterIds). Any thread. */
+    float paramValue (int index) const noexcept;
+    /** paramValue rounded to the nearest integer: a choice index or a switch. Any thread. */
+    int choiceValue (int index) const noexcept;
+
+    /** Applies the oversampling parameter: engine rate, reset and latency. Audio thread, or the
+        message thread from prepareToPlay. */
+    void updateOversampling();
+
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState parameters;
+
+    int abSlot = 0;
+    std::array<juce::ValueTree, 2> slots;
+    bool mixLock = false;
+
+    /** Gain reduction of the last block in dB (positive), 0 while bypassed. Written by the audio
+        thread, read by the editor. */
+    std::atomic<float> gainReductionDb { 0.0f };
+
+    /** Number of TarvoProcessor objects alive in this process. */
+    static int liveProcessorCount() noexcept;
+
+private:
+    void readParametersIntoEngine();
+    void processChunk (float* left, float* right, int numSamples, int numChannels);
+
+    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 3> oversamplers;
+    tarvo::CompressorEngine engine;
+    int oversamplingIndex = -1;
+    double hostSampleRate = 48000.0;
+    juce::AudioBuffer<float> scratch;
+    std::array<std::atomic<float>*, tarvo::numParameters> rawParams {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarvoProcessor)
+};

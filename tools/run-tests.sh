@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the test suite under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# Tests that need a real window get a virtual X display with a window manager.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$root/tools/install-deps.sh"
+
+build="${TARVO_TEST_BUILD_DIR:-$root/build/test}"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTARVO_BUILD_TESTS=ON -DTARVO_SANITIZE=ON
+cmake --build "$build" --parallel "$(nproc)"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0:suppressions=$root/tests/support/asan.supp"
+export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+# A private X display for window tests; never the developer's own.
+display_number=$(( 90 + RANDOM % 100 ))
+Xvfb ":$display_number" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill "$wm_pid" "$xvfb_pid" 2>/dev/null || true' EXIT
+export DISPLAY=":$display_number"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
+wm_pid=$!
+
+# Tests never touch the real home folder.
+export HOME="$build/home"
+mkdir -p "$HOME"
+
+cd "$build"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 900
