@@ -148,6 +148,7 @@ void TarvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
 void TarvoProcessor::processChunk (float* left, float* right, int numSamples, int numChannels)
 {
+    float* const hostChannel = left;
     if (numChannels == 1)
     {
         scratch.copyFrom (0, 0, left, numSamples);
@@ -163,6 +164,9 @@ void TarvoProcessor::processChunk (float* left, float* right, int numSamples, in
     auto upsampled = oversampler.processSamplesUp (block);
     engine.process (upsampled.getChannelPointer (0), upsampled.getChannelPointer (1), (int) upsampled.getNumSamples());
     oversampler.processSamplesDown (block);
+
+    if (numChannels == 1)
+        juce::FloatVectorOperations::copy (hostChannel, left, numSamples);
 }
 
 double TarvoProcessor::getTailLengthSeconds() const { return 0.0; }

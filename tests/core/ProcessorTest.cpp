@@ -1,0 +1,290 @@
+#include "core/Processor.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+using namespace tarvo::test;
+
+// Counts heap allocations made by the current thread while counting is switched on.
+namespace
+{
+thread_local bool countAllocations = false;
+thread_local int allocationCount = 0;
+} // namespace
+
+void* operator new (std::size_t size)
+{
+    if (countAllocations)
+        ++allocationCount;
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[] (std::size_t size) { return operator new (size); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+
+namespace
+{
+juce::AudioBuffer<float> burst (int length, double frequencyOverRate, int burstLength)
+{
+    juce::AudioBuffer<float> buffer (2, length);
+    buffer.clear();
+    for (int i = 0; i < burstLength; ++i)
+    {
+        const double window = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * i / burstLength);
+        const auto s = (float) (0.25 * window * std::sin (juce::MathConstants<double>::twoPi * frequencyOverRate * i));
+        buffer.setSample (0, i, s);
+        buffer.setSample (1, i, s);
+    }
+    return buffer;
+}
+
+struct LatencyCounter : juce::AudioProcessorListener
+{
+    int latencyChanges = 0;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.latencyChanged)
+            ++latencyChanges;
+    }
+};
+
+bool isClean (const juce::AudioBuffer<float>& buffer)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const float s = buffer.getSample (c, i);
+            if (! std::isfinite (s) || (s != 0.0f && std::abs (s) < std::numeric_limits<float>::min()))
+                return false;
+        }
+    return true;
+}
+} // namespace
+
+TEST (Processor, AcceptsStereoAndMonoOnly)
+{
+    TarvoProcessor processor;
+    using Set = juce::AudioChannelSet;
+    struct Case { Set in, out; bool supported; };
+    const Case cases[] = {
+        { Set::stereo(), Set::stereo(), true },  { Set::mono(), Set::mono(), true },
+        { Set::mono(), Set::stereo(), false },   { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false }, { Set::quadraphonic(), Set::quadraphonic(), false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.supported)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+TEST (Processor, IdentityAndFixedAnswers)
+{
+    TarvoProcessor processor;
+    EXPECT_EQ (processor.getName(), "TARVO Quelm");
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_FALSE (processor.acceptsMidi() || processor.producesMidi() || processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_GE (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getProgramName (100000), "Init");
+}
+
+class ProcessorLatency : public ::testing::TestWithParam<std::tuple<double, int>> {};
+
+TEST_P (ProcessorLatency, ReportedLatencyEqualsMeasuredDelay)
+{
+    const auto [rate, factor] = GetParam();
+    TarvoProcessor processor;
+    setPlain (processor, "oversampling", (float) factor);
+    setPlain (processor, "bypass", 1.0f); // the engine passes the input; only the resampling delays it
+    processor.prepareToPlay (rate, 256);
+
+    const auto input = burst (4096, 700.0 / rate, 1024);
+    const auto output = runBlocks (processor, input, 256);
+    const int measured = bestLag (input.getReadPointer (0), output.getReadPointer (0), 4096, 200);
+    EXPECT_EQ (measured, processor.getLatencySamples());
+    if (factor == 0)
+        EXPECT_EQ (processor.getLatencySamples(), 0);
+    else
+        EXPECT_GT (processor.getLatencySamples(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (RatesAndFactors, ProcessorLatency,
+                          ::testing::Combine (::testing::Values (44100.0, 48000.0, 96000.0, 192000.0),
+                                              ::testing::Values (0, 1, 2)));
+
+TEST (Processor, LatencyChangeIsReportedOncePerChange)
+{
+    TarvoProcessor processor;
+    processor.prepareToPlay (48000.0, 128);
+    LatencyCounter counter;
+    processor.addListener (&counter);
+
+    juce::AudioBuffer<float> buffer (2, 128);
+    juce::MidiBuffer midi;
+    auto process = [&] { buffer.clear(); processor.processBlock (buffer, midi); };
+
+    process();
+    const int latency2x = processor.getLatencySamples();
+    EXPECT_EQ (counter.latencyChanges, 0);
+
+    setPlain (processor, "oversampling", 2.0f);
+    process();
+    process();
+    EXPECT_EQ (counter.latencyChanges, 1);
+    EXPECT_GT (processor.getLatencySamples(), latency2x);
+
+    setPlain (processor, "oversampling", 2.0f);
+    process();
+    EXPECT_EQ (counter.latencyChanges, 1);
+    processor.removeListener (&counter);
+}
+
+TEST (Processor, FirstBlockStartsWithoutRamps)
+{
+    // Bypass on from the start at 1x: the very first sample is already the untouched input.
+    TarvoProcessor processor;
+    setPlain (processor, "oversampling", 0.0f);
+    setPlain (processor, "bypass", 1.0f);
+    setPlain (processor, "threshold", -38.0f);
+    processor.prepareToPlay (48000.0, 64);
+
+    const auto input = stereoOf (noise (64, 0.9f, 3), noise (64, 0.9f, 4));
+    const auto output = runBlocks (processor, input, 64);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ (output.getSample (c, i), input.getSample (c, i)) << c << ":" << i;
+    EXPECT_EQ (processor.gainReductionDb.load(), 0.0f);
+}
+
+TEST (Processor, BlocksLongerThanPreparedAreProcessedLikeShortOnes)
+{
+    auto make = [] {
+        auto p = std::make_unique<TarvoProcessor>();
+        setPlain (*p, "threshold", -30.0f);
+        setPlain (*p, "oversampling", 1.0f);
+        p->prepareToPlay (48000.0, 64);
+        return p;
+    };
+    auto oneBlock = make();
+    auto chunked = make();
+    const auto input = stereoOf (noise (1000, 0.5f, 7), noise (1000, 0.5f, 8));
+
+    const auto whole = runBlocks (*oneBlock, input, 1000);
+    const auto pieces = runBlocks (*chunked, input, 64);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_FLOAT_EQ (whole.getSample (c, i), pieces.getSample (c, i)) << c << ":" << i;
+
+    // Not passed through dry: the resampling delay is there.
+    EXPECT_NE (whole.getSample (0, 500), input.getSample (0, 500));
+}
+
+TEST (Processor, MonoOutputEqualsLeftOfIdenticalStereo)
+{
+    const auto signal = noise (2048, 0.7f, 11);
+
+    TarvoProcessor stereo;
+    setPlain (stereo, "threshold", -25.0f);
+    stereo.prepareToPlay (48000.0, 256);
+    const auto stereoOut = runBlocks (stereo, stereoOf (signal, signal), 256);
+
+    TarvoProcessor mono;
+    setPlain (mono, "threshold", -25.0f);
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::mono());
+    layout.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (mono.setBusesLayout (layout));
+    mono.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> monoIn (1, 2048);
+    monoIn.copyFrom (0, 0, signal.data(), 2048);
+    const auto monoOut = runBlocks (mono, monoIn, 256);
+
+    for (int i = 0; i < 2048; ++i)
+        ASSERT_FLOAT_EQ (monoOut.getSample (0, i), stereoOut.getSample (0, i)) << i;
+}
+
+TEST (Processor, PassesBlocksThroughBeforePrepareAndWithNoSamples)
+{
+    TarvoProcessor processor;
+    auto input = stereoOf (noise (32, 0.5f), noise (32, 0.5f, 2));
+    auto buffer = input;
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    for (int i = 0; i < 32; ++i)
+        ASSERT_EQ (buffer.getSample (0, i), input.getSample (0, i));
+
+    processor.prepareToPlay (48000.0, 32);
+    juce::AudioBuffer<float> empty (2, 0);
+    processor.processBlock (empty, midi);
+}
+
+class ProcessorHostileInput : public ::testing::TestWithParam<std::tuple<double, int, int>> {};
+
+TEST_P (ProcessorHostileInput, OutputStaysFiniteAndFreeOfDenormals)
+{
+    const auto [rate, factor, character] = GetParam();
+    TarvoProcessor processor;
+    setPlain (processor, "oversampling", (float) factor);
+    setPlain (processor, "character", (float) character);
+    setPlain (processor, "threshold", -38.0f);
+    setPlain (processor, "ratio", 5.0f);
+    setPlain (processor, "drive", 10.0f);
+    setPlain (processor, "makeup", 22.0f);
+    setPlain (processor, "sc_hpf", 1.0f);
+    processor.prepareToPlay (rate, 512);
+
+    const int length = (int) rate; // one second
+    std::vector<float> signal ((size_t) length, 0.0f);
+    const auto loud = noise (length / 3, 1.0f, 5);
+    std::copy (loud.begin(), loud.end(), signal.begin());                       // noise
+    std::fill (signal.begin() + 2 * length / 3, signal.end(), 1.0f);             // full-scale DC after silence
+    for (size_t i = (size_t) (2 * length / 3); i < signal.size(); i += 2)
+        signal[i] = -1.0f;                                                       // full-scale Nyquist
+    const auto output = runBlocks (processor, stereoOf (signal, signal), 512);
+    EXPECT_TRUE (isClean (output));
+}
+
+INSTANTIATE_TEST_SUITE_P (RatesFactorsCharacters, ProcessorHostileInput,
+                          ::testing::Combine (::testing::Values (44100.0, 96000.0, 192000.0),
+                                              ::testing::Values (0, 1, 2), ::testing::Values (0, 3)));
+
+TEST (Processor, ProcessBlockDoesNotAllocate)
+{
+    TarvoProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    const auto signal = noise (256, 0.8f);
+
+    auto processCounted = [&] {
+        buffer.copyFrom (0, 0, signal.data(), 256);
+        buffer.copyFrom (1, 0, signal.data(), 256);
+        countAllocations = true;
+        processor.processBlock (buffer, midi);
+        countAllocations = false;
+    };
+
+    allocationCount = 0;
+    for (int factor : { 1, 2, 0, 1 })
+    {
+        processCounted();
+        setPlain (processor, "oversampling", (float) factor);
+        setPlain (processor, "character", (float) ((factor + 1) % 4));
+        processCounted();
+    }
+    EXPECT_EQ (allocationCount, 0);
+}
