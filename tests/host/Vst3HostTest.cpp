@@ -1,0 +1,110 @@
+#include "core/Processor.h"
+#include "support/ProcessorHarness.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
+
+using namespace tarvo::test;
+
+namespace
+{
+std::unique_ptr<juce::AudioPluginInstance> loadBuiltVst3 (double rate, int blockSize)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, TARVO_VST3_PATH);
+    if (types.size() != 1)
+        return nullptr;
+
+    juce::String error;
+    return format.createInstanceFromDescription (*types[0], rate, blockSize, error);
+}
+
+// VST3 hosts see hashed numeric ids; the host order is the same as ours.
+juce::AudioProcessorParameter* hostedParameter (juce::AudioPluginInstance& plugin, const juce::String& id)
+{
+    const auto& ids = tarvo::parameterIds();
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (id == ids[i])
+            return plugin.getParameters()[(int) i];
+    return nullptr;
+}
+} // namespace
+
+TEST (Vst3Host, DescriptionMatchesThePluginIdentity)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, TARVO_VST3_PATH);
+    ASSERT_EQ (types.size(), 1) << TARVO_VST3_PATH;
+    const auto& d = *types[0];
+    EXPECT_EQ (d.name, "TARVO Quelm");
+    EXPECT_EQ (d.manufacturerName, "Olvo DSP");
+    EXPECT_EQ (d.version, "1.0.4");
+    EXPECT_EQ (d.category, "Fx|Dynamics");
+    EXPECT_FALSE (d.isInstrument);
+    EXPECT_EQ (d.numInputChannels, 2);
+    EXPECT_EQ (d.numOutputChannels, 2);
+}
+
+TEST (Vst3Host, ParametersAsTheHostSeesThem)
+{
+    auto plugin = loadBuiltVst3 (48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+
+    TarvoProcessor reference;
+    const auto& expected = reference.getParameters();
+    const auto& hosted = plugin->getParameters();
+    ASSERT_EQ (hosted.size(), 14);
+    for (int i = 0; i < 14; ++i)
+    {
+        auto* r = dynamic_cast<juce::RangedAudioParameter*> (expected[i]);
+        EXPECT_EQ (hostedParameter (*plugin, r->getParameterID()), hosted[i]);
+        EXPECT_EQ (hosted[i]->getName (100), r->getName (100));
+        EXPECT_NEAR (hosted[i]->getDefaultValue(), r->getDefaultValue(), 1e-6f) << r->getParameterID();
+        EXPECT_EQ (hosted[i]->getCurrentValueAsText(), r->getCurrentValueAsText()) << r->getParameterID();
+        EXPECT_EQ (hosted[i]->getNumSteps(), r->getNumSteps()) << r->getParameterID();
+    }
+    EXPECT_EQ (plugin->getBypassParameter(), hostedParameter (*plugin, "bypass"));
+}
+
+TEST (Vst3Host, AudioAndLatencyMatchTheInProcessProcessor)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 256;
+    auto plugin = loadBuiltVst3 (rate, blockSize);
+    ASSERT_NE (plugin, nullptr);
+    TarvoProcessor reference;
+
+    struct Setting { const char* id; float plain; };
+    const Setting settings[] = { { "threshold", -28.0f }, { "ratio", 3.0f }, { "attack", 1.0f }, { "release", 2.0f },
+                                 { "character", 3.0f },   { "drive", 6.0f }, { "oversampling", 2.0f } };
+    for (const auto& s : settings)
+    {
+        auto* ranged = reference.parameters.getParameter (s.id);
+        auto* hosted = hostedParameter (*plugin, s.id);
+        ASSERT_NE (hosted, nullptr) << s.id;
+        hosted->setValueNotifyingHost (ranged->convertTo0to1 (s.plain));
+        setPlain (reference, s.id, s.plain);
+        EXPECT_EQ (hosted->getCurrentValueAsText(), ranged->getCurrentValueAsText()) << s.id;
+    }
+
+    plugin->setPlayConfigDetails (2, 2, rate, blockSize);
+    plugin->prepareToPlay (rate, blockSize);
+    reference.prepareToPlay (rate, blockSize);
+
+    const auto input = stereoOf (noise (rate / 2, 0.6f, 21), noise (rate / 2, 0.6f, 22));
+    const auto hostedOut = runBlocks (*plugin, input, blockSize);
+    const auto referenceOut = runBlocks (reference, input, blockSize);
+
+    // The plug-in announces its new latency asynchronously (a component restart on the host's
+    // message thread); a host picks it up on its next message loop turn.
+    for (int turn = 0; turn < 100 && plugin->getLatencySamples() != reference.getLatencySamples(); ++turn)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (plugin->getLatencySamples(), reference.getLatencySamples());
+    EXPECT_GT (plugin->getLatencySamples(), 0);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_NEAR (hostedOut.getSample (c, i), referenceOut.getSample (c, i), 1e-6f) << c << ":" << i;
+    plugin->releaseResources();
+}
