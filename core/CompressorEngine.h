@@ -1,40 +1,91 @@
 #pragma once
 
-// Placeholder interface of the compressor engine; the engine's own work replaces this file and
-// CompressorEngine.cpp. The processor relies on the public members below.
+#include "core/Biquad.h"
+#include "core/CharacterChannel.h"
+#include "core/GainCurve.h"
+#include "core/Smoother.h"
+
+#include <array>
 
 namespace tarvo
 {
-struct Smoother
-{
-    float current = 0.0f, target = 0.0f, coeff = 0.999f;
-};
+/** The sound engine: a peak detector in dB, a static gain curve with six ratios, attack/release
+    (with a two-stage AUTO release), an optional side-chain high-pass, automatic or manual make-up,
+    a character stage with crossfading banks, and the dry/wet, delta and bypass mix.
 
+    Runs at the oversampled engine rate. Only the audio thread touches it, except while the host is
+    not processing (prepareToPlay). It allocates nothing and takes no lock. Levels are in dB, times
+    in seconds, rates in Hz, gains linear unless a name says dB. */
 class CompressorEngine
 {
 public:
     // Parameter fields, written by the processor once per block before update().
-    float threshold = -14.0f, makeup = 4.0f, mix = 1.0f, drive = 3.0f;
+    float threshold = -14.0f; // dB
+    float makeup = 4.0f;      // dB
+    float mix = 1.0f;         // dry/wet 0..1
+    float drive = 3.0f;       // knob 0..10
     int ratioIndex = 1, attackIndex = 3, releaseIndex = 5, character = 1, sidechainIndex = 2;
     bool sidechainFilterOn = false, autoGain = false, delta = false, bypass = false;
     bool initialised = false;
 
-    Smoother thresholdSmoother, makeupSmoother, mixSmoother, driveSmoother, bypassSmoother,
-        deltaSmoother, fadeSmoother;
+    float sampleRate = 48000.0f;
 
-    /** Applies a new engine (oversampled) rate in Hz: smoothing and slow coefficients, all
-        character channels configured, side-chain redesign forced. Message or audio thread,
-        never while process() runs. */
+    /** Current gain reduction in dB (>= 0), after the last processed sample. */
+    float gainReductionDb = 0.0f;
+
+    // Smoothed controls; the processor sets their targets each block.
+    Smoother thresholdSmoother, makeupSmoother, mixSmoother, driveSmoother, bypassSmoother, deltaSmoother,
+        fadeSmoother;
+
+    /** Applies a new engine rate: smoothing and slow coefficients, all four character channels
+        configured for the current character, crossfade ended, side-chain redesign forced. Call
+        update() and reset() after it. Never while process() runs. */
     void setEngineRate (float engineRate) noexcept;
 
+    /** Derives the per-block values from the parameter fields (threshold calibration, envelope
+        coefficients, side-chain design) and starts a character crossfade when the character
+        changed. Audio thread, once per block. */
     void update() noexcept;
+
+    /** Clears every signal state and lets every smoother jump to its target. Audio thread. */
     void reset() noexcept;
+
+    /** Processes two arrays in place. The same array for both is mono: processed once. */
     void process (float* left, float* right, int numSamples) noexcept;
 
     /** Gain reduction after the last processed sample, in dB (>= 0). */
     float getGainReductionDb() const noexcept { return gainReductionDb; }
 
-    float sampleRate = 48000.0f;
-    float gainReductionDb = 0.0f;
+    /** Calibration added to the threshold so that 10 dB over the knob gives 5 dB of reduction for
+        every ratio, in dB. */
+    float getThresholdOffsetDb() const noexcept { return thresholdOffset; }
+    float getAutoGainDb() const noexcept { return autoGainDb; }
+    int getCurrentCharacter() const noexcept { return currentCharacter; }
+    int getActiveBank() const noexcept { return activeBank; }
+    /** The character being faded out, or -1 when no crossfade runs. */
+    int getFadeFromCharacter() const noexcept { return fadeFromCharacter; }
+    const CharacterChannel& getChannel (int bank, int channel) const noexcept
+    {
+        return banks[(size_t) bank][(size_t) channel];
+    }
+
+private:
+    void startCrossfade (int newCharacter) noexcept;
+    void configureBank (int bank, int newCharacter) noexcept;
+
+    float thresholdOffset = 0.0f;
+    float attackCoeff = 0.0f, releaseCoeff = 0.0f;
+    float slowRiseCoeff = 0.0f, slowFallCoeff = 0.0f;
+    float autoGainCoeff = 0.99f;
+    float envelopeDb = 0.0f, slowEnvelopeDb = 0.0f;
+    float autoGainDb = 0.0f;
+    bool autoRelease = true;
+    int sidechainDesigned = -1;
+    int activeBank = 0;
+    int currentCharacter = 1;
+    int fadeFromCharacter = -1;
+    GainCurve curve;
+    std::array<Biquad, 2> sidechainFilters {};
+    std::array<std::array<CharacterChannel, 2>, 2> banks {};
 };
 } // namespace tarvo

@@ -1,0 +1,33 @@
+#pragma once
+
+namespace tarvo
+{
+/** A second-order IIR section in transposed direct form II.
+
+    Coefficients (already divided by a0) and state are double: at oversampled rates the poles of
+    the low-frequency filters sit so close to z = 1 that single precision puts them on or outside
+    the unit circle. A default-constructed Biquad is the identity.
+
+    Owned and run by the audio thread; designs are written by whoever configures the engine. */
+struct Biquad
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    double z1 = 0.0, z2 = 0.0;
+
+    double process (double x) noexcept
+    {
+        const double y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        return y;
+    }
+
+    /** Back to the identity, state cleared. */
+    void setIdentity() noexcept;
+
+    /** True when the section passes its input unchanged (and so can be skipped). */
+    bool isIdentity() const noexcept;
+
+    void clearState() noexcept;
+};
+} // namespace tarvo
