@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PresetLibrary.h"
 #include "core/SettingsStore.h"
 
 #include <juce_core/juce_core.h>
@@ -8,8 +9,8 @@
 
 namespace tarvo::test
 {
-/** A private folder for one test: the settings store and the trash point into it while the
-    object lives, so no test reads or writes the user's real files. */
+/** A private folder for one test: the settings store, the user preset folder and the trash
+    point into it while the object lives, so no test reads or writes the user's real files. */
 class ScopedTestFolders
 {
 public:
@@ -19,21 +20,41 @@ public:
     {
         root.createDirectory();
         olvo::settings::setOverridePath (settingsFile().getFullPathName());
+        PresetLibrary::setUserPresetFolderOverride (presetFolder());
         ::setenv ("XDG_DATA_HOME", root.getChildFile ("share").getFullPathName().toRawUTF8(), 1);
     }
 
     ~ScopedTestFolders()
     {
         olvo::settings::setOverridePath ({});
+        PresetLibrary::setUserPresetFolderOverride ({});
         ::unsetenv ("XDG_DATA_HOME");
         root.deleteRecursively();
     }
 
     juce::File settingsFile() const { return root.getChildFile ("config").getChildFile ("settings.xml"); }
+    juce::File presetFolder() const { return root.getChildFile ("Presets"); }
+    juce::File trashFolder() const { return root.getChildFile ("share").getChildFile ("Trash"); }
 
     const juce::File root;
 
     JUCE_DECLARE_NON_COPYABLE (ScopedTestFolders)
+};
+
+/** Counts what the host hears from a processor: value changes and change gestures. */
+struct HostNotifications : public juce::AudioProcessorListener
+{
+    int changes = 0;
+    int gestures = 0;
+    int programChanges = 0;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.programChanged)
+            ++programChanges;
+    }
 };
 
 /** Reads one key straight from a settings file on disk, as another process would see it. */
