@@ -22,6 +22,7 @@ enum ParamIndex
 const juce::Identifier extraTag ("Extra");
 const juce::Identifier slotTag ("Slot");
 const juce::Identifier slotIndexAttribute ("slotIndex");
+const juce::Identifier parameterTag ("PARAM");
 const juce::Identifier idAttribute ("id");
 const juce::Identifier valueAttribute ("value");
 
@@ -314,6 +315,20 @@ void TarvoProcessor::setStateInformation (const void* data, int sizeInBytes)
     for (auto child : tree)
         if (child.hasProperty (valueAttribute) && ! std::isfinite ((float) (double) child[valueAttribute]))
             child.removeProperty (valueAttribute, nullptr);
+
+    // The parameter tree would reset a parameter that has no element to its default; a state
+    // that does not mention a parameter leaves it as it is.
+    for (auto* p : getParameters())
+    {
+        auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (param != nullptr && ! tree.getChildWithProperty (idAttribute, param->paramID).isValid())
+        {
+            juce::ValueTree child (parameterTag);
+            child.setProperty (idAttribute, param->paramID, nullptr);
+            child.setProperty (valueAttribute, param->convertFrom0to1 (param->getValue()), nullptr);
+            tree.appendChild (child, nullptr);
+        }
+    }
 
     parameters.replaceState (tree);
 
