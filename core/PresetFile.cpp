@@ -9,6 +9,8 @@ namespace
 constexpr const char* rootTag = "TARVOPreset";
 constexpr const char* valuesTag = "Values";
 constexpr size_t maximumNameBytes = 255;
+// Files are written through a temporary sibling whose name adds "_temp" and a number.
+constexpr size_t temporaryNameBytes = 24;
 
 juce::String loadText (const juce::File& file)
 {
@@ -49,7 +51,7 @@ juce::String fileStem (const juce::String& presetName, const juce::String& suffi
 {
     auto stem = juce::File::createLegalFileName (presetName);
     const auto fixedBytes = suffix.getNumBytesAsUTF8() + juce::String (extension).getNumBytesAsUTF8();
-    while (stem.isNotEmpty() && stem.getNumBytesAsUTF8() + fixedBytes > maximumNameBytes)
+    while (stem.isNotEmpty() && stem.getNumBytesAsUTF8() + fixedBytes + temporaryNameBytes > maximumNameBytes)
         stem = stem.dropLastCharacters (1);
     return stem + suffix;
 }

@@ -18,8 +18,8 @@ inline constexpr juce::int64 maximumFileSize = 1024 * 1024;
 juce::String categoryFolderName (const juce::String& category);
 
 /** The file name (without extension) for a preset name: the framework's legal file name of
-    it, shortened further where needed so the name with suffix and extension fits the 255
-    bytes that file systems allow. */
+    it, shortened further where needed so the name with suffix and extension (and the temporary
+    name it is written through) fits the 255 bytes that file systems allow. */
 juce::String fileStem (const juce::String& presetName, const juce::String& suffix = {});
 
 /** Reads a preset file into entry (factory false, file set). False, entry untouched, when the
