@@ -1,17 +1,11 @@
 #include "core/PresetFile.h"
-#include "core/Processor.h"
-#include "tests/core/SettingsTestSupport.h"
-
-#include <gtest/gtest.h>
+#include "tests/core/PresetTestFixture.h"
 
 namespace
 {
-class PresetFileTest : public ::testing::Test
+class PresetFileTest : public tarvo::test::ProcessorTest
 {
 protected:
-    tarvo::test::ScopedTestFolders folders;
-    TarvoProcessor processor;
-    PresetLibrary& presets = processor.presets;
 
     PresetLibrary::Entry makeEntry (const juce::String& name, const juce::String& category = "Mix Bus")
     {
@@ -61,12 +55,6 @@ protected:
         file.getParentDirectory().createDirectory();
         file.replaceWithText (text);
         return file;
-    }
-
-    float plain (const char* id)
-    {
-        auto* param = processor.parameters.getParameter (id);
-        return param->convertFrom0to1 (param->getValue());
     }
 };
 } // namespace

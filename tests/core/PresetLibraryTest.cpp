@@ -1,29 +1,10 @@
-#include "core/Processor.h"
-#include "tests/core/SettingsTestSupport.h"
-
-#include <gtest/gtest.h>
+#include "tests/core/PresetTestFixture.h"
 
 namespace
 {
-class PresetLibraryTest : public ::testing::Test
+class PresetLibraryTest : public tarvo::test::ProcessorTest
 {
 protected:
-    tarvo::test::ScopedTestFolders folders;
-    TarvoProcessor processor;
-    PresetLibrary& presets = processor.presets;
-
-    float plain (const char* id)
-    {
-        auto* param = processor.parameters.getParameter (id);
-        return param->convertFrom0to1 (param->getValue());
-    }
-
-    void setPlain (const char* id, float value)
-    {
-        auto* param = processor.parameters.getParameter (id);
-        param->setValueNotifyingHost (param->convertTo0to1 (value));
-    }
-
     void expectValues (const juce::NamedValueSet& expected)
     {
         for (const auto& item : expected)

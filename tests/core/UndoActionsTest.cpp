@@ -1,25 +1,18 @@
 #include "core/LoadPresetAction.h"
-#include "core/Processor.h"
 #include "core/SetParamsAction.h"
 #include "core/UndoTransactionName.h"
-#include "tests/core/SettingsTestSupport.h"
-
-#include <gtest/gtest.h>
+#include "tests/core/PresetTestFixture.h"
 
 namespace
 {
-class UndoActionsTest : public ::testing::Test
+class UndoActionsTest : public tarvo::test::ProcessorTest
 {
 protected:
-    tarvo::test::ScopedTestFolders folders;
-    TarvoProcessor processor;
     tarvo::test::HostNotifications host;
 
     void SetUp() override { processor.addListener (&host); }
     void TearDown() override { processor.removeListener (&host); }
 
-    juce::RangedAudioParameter& param (const char* id) { return *processor.parameters.getParameter (id); }
-    float plain (const char* id) { return param (id).convertFrom0to1 (param (id).getValue()); }
 
     static juce::NamedValueSet set (std::initializer_list<std::pair<const char*, double>> values)
     {
@@ -77,7 +70,6 @@ TEST_F (UndoActionsTest, UnchangedAndUnknownParametersAreLeftAlone)
 
 TEST_F (UndoActionsTest, UndoingALoadRestoresValuesAndIdentityWithItsModifiedMark)
 {
-    auto& presets = processor.presets;
     presets.current.modified = true;
     param ("drive").setValueNotifyingHost (param ("drive").convertTo0to1 (9.0f));
 
@@ -102,7 +94,6 @@ TEST_F (UndoActionsTest, UndoingALoadRestoresValuesAndIdentityWithItsModifiedMar
 
 TEST_F (UndoActionsTest, UndoingALoadThatChangedNothingOnlySwitchesTheIdentity)
 {
-    auto& presets = processor.presets;
     presets.loadByIndex (4, processor.parameters, processor.undoManager, false);
     presets.loadByIndex (4, processor.parameters, processor.undoManager, false);
     presets.current.modified = true;
