@@ -16,7 +16,7 @@ class ScopedTestFolders
 public:
     ScopedTestFolders()
         : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("tarvo-memory-test", {}, false))
+                    .getChildFile ("tarvo-memory-" + juce::String::toHexString (juce::Random().nextInt64())))
     {
         root.createDirectory();
         olvo::settings::setOverridePath (settingsFile().getFullPathName());
