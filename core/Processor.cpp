@@ -19,6 +19,42 @@ enum ParamIndex
     characterIndex, scHpfIndex, scFreqIndex, autoGainIndex, deltaIndex, bypassIndex, oversamplingIndexParam
 };
 
+const juce::Identifier extraTag ("Extra");
+const juce::Identifier slotTag ("Slot");
+const juce::Identifier slotIndexAttribute ("slotIndex");
+const juce::Identifier parameterTag ("PARAM");
+const juce::Identifier idAttribute ("id");
+const juce::Identifier valueAttribute ("value");
+
+/** The framework's binary XML wrapper (magic, text length, UTF-8 text), read without trusting
+    it: text that is not valid UTF-8 or that carries a DTD (whose entities the XML reader would
+    expand) is refused. */
+std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magic = 0x21324356;
+    constexpr int headerSize = 8;
+
+    if (data == nullptr || sizeInBytes <= headerSize)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != magic)
+        return {};
+
+    const auto storedLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (storedLength <= 0)
+        return {};
+
+    const auto length = juce::jmin (sizeInBytes - headerSize, storedLength);
+    if (! juce::CharPointer_UTF8::isValidString (bytes + headerSize, length))
+        return {};
+
+    const auto text = juce::String::fromUTF8 (bytes + headerSize, length);
+    if (text.containsIgnoreCase ("<!DOCTYPE"))
+        return {};
+
+    return juce::XmlDocument (text).getDocumentElement();
+}
 } // namespace
 
 TarvoProcessor::TarvoProcessor()
@@ -30,6 +66,14 @@ TarvoProcessor::TarvoProcessor()
     const auto& ids = tarvo::parameterIds();
     for (size_t i = 0; i < ids.size(); ++i)
         rawParams[i] = parameters.getRawParameterValue (ids[i]);
+
+    // A fresh instance sounds like the first factory preset and has nothing to undo.
+    if (! presets.items.isEmpty())
+    {
+        const auto first = presets.items.getReference (0);
+        PresetLibrary::applyValues (first.values, parameters, false);
+        presets.current = { first.key(), first.name, first.category, false };
+    }
 
     undoManager.clearUndoHistory();
     ++liveProcessors;
@@ -187,24 +231,184 @@ juce::AudioProcessorEditor* TarvoProcessor::createEditor()
 
 bool TarvoProcessor::hasEditor() const { return true; }
 
-int TarvoProcessor::getNumPrograms() { return 1; }
-int TarvoProcessor::getCurrentProgram() { return 0; }
-void TarvoProcessor::setCurrentProgram (int) {}
-const juce::String TarvoProcessor::getProgramName (int) { return "Init"; }
+int TarvoProcessor::getNumPrograms()
+{
+    return juce::jmax (1, presets.items.size());
+}
+
+int TarvoProcessor::getCurrentProgram()
+{
+    return juce::jmax (0, presets.currentIndex());
+}
+
+void TarvoProcessor::setCurrentProgram (int index)
+{
+    if (index != getCurrentProgram() && juce::isPositiveAndBelow (index, presets.items.size()))
+        presets.loadByIndex (index, parameters, undoManager, mixLock);
+}
+
+const juce::String TarvoProcessor::getProgramName (int index)
+{
+    return juce::isPositiveAndBelow (index, presets.items.size()) ? presets.items.getReference (index).name
+                                                                  : juce::String ("Init");
+}
+
 void TarvoProcessor::changeProgramName (int, const juce::String&) {}
 
 void TarvoProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = parameters.copyState();
+    auto state = parameters.copyState();
+
+    for (auto* p : getParameters())
+    {
+        auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (param == nullptr)
+            continue;
+
+        auto child = state.getChildWithProperty (idAttribute, param->paramID);
+        if (! child.isValid())
+            continue;
+
+        const auto live = param->getValue();
+        if (! child.hasProperty (valueAttribute)
+            || std::abs (param->convertTo0to1 ((float) (double) child[valueAttribute]) - live) > 1.0e-6f)
+            child.setProperty (valueAttribute, param->convertFrom0to1 (live), nullptr);
+    }
+
+    juce::ValueTree extra (extraTag);
+    extra.setProperty ("presetKey", presets.current.key, nullptr);
+    extra.setProperty ("presetName", presets.current.name, nullptr);
+    extra.setProperty ("presetCategory", presets.current.category, nullptr);
+    extra.setProperty ("presetModified", presets.current.modified ? 1 : 0, nullptr);
+    extra.setProperty ("mixLock", mixLock ? 1 : 0, nullptr);
+    extra.setProperty ("abSlot", abSlot, nullptr);
+
+    const auto other = abSlot ^ 1;
+    if (slots[(size_t) other].isValid())
+    {
+        auto snapshot = slots[(size_t) other].createCopy();
+        snapshot.setProperty (slotIndexAttribute, other, nullptr);
+        extra.appendChild (snapshot, nullptr);
+    }
+
+    state.removeChild (state.getChildWithName (extraTag), nullptr);
+    state.appendChild (extra, nullptr);
+
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
 void TarvoProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    auto xml = parseStateBlob (data, sizeInBytes);
+    const auto type = parameters.state.getType();
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (type.toString()))
+        return;
+
+    // An older writer may have spelt the root differently; the parameter tree wants its own type.
+    xml->setTagName (type);
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.isValid())
+        return;
+
+    const auto extra = tree.getChildWithName (extraTag);
+    tree.removeChild (extra, nullptr);
+
+    // A value that is no finite number is treated as missing: the parameter goes to its default
+    // instead of carrying NaN into the audio path.
+    for (auto child : tree)
+        if (child.hasProperty (valueAttribute) && ! std::isfinite ((float) (double) child[valueAttribute]))
+            child.removeProperty (valueAttribute, nullptr);
+
+    // The parameter tree would reset a parameter that has no element to its default; a state
+    // that does not mention a parameter leaves it as it is.
+    for (auto* p : getParameters())
+    {
+        auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (param != nullptr && ! tree.getChildWithProperty (idAttribute, param->paramID).isValid())
+        {
+            juce::ValueTree child (parameterTag);
+            child.setProperty (idAttribute, param->paramID, nullptr);
+            child.setProperty (valueAttribute, param->convertFrom0to1 (param->getValue()), nullptr);
+            tree.appendChild (child, nullptr);
+        }
+    }
+
+    parameters.replaceState (tree);
+
+    for (auto* p : getParameters())
+    {
+        auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (param == nullptr)
+            continue;
+
+        const auto child = tree.getChildWithProperty (idAttribute, param->paramID);
+        if (! child.isValid() || ! child.hasProperty (valueAttribute))
+            continue;
+
+        const auto& range = param->getNormalisableRange();
+        param->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue ((float) (double) child[valueAttribute])));
+    }
+
+    if (extra.isValid())
+    {
+        presets.current = { extra["presetKey"].toString(), extra["presetName"].toString(),
+                            extra["presetCategory"].toString(), (bool) extra["presetModified"] };
+        mixLock = (bool) extra["mixLock"];
+        abSlot = juce::jlimit (0, 1, (int) extra["abSlot"]);
+        slots = {};
+
+        const auto snapshot = extra.getChildWithName (slotTag);
+        if (snapshot.isValid())
+        {
+            auto copy = snapshot.createCopy();
+            copy.removeProperty (slotIndexAttribute, nullptr);
+            slots[(size_t) (abSlot ^ 1)] = copy;
+        }
+    }
+
+    undoManager.clearUndoHistory();
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
+
+    if (presets.onChange)
+        presets.onChange();
+}
+
+juce::ValueTree TarvoProcessor::captureSlot()
+{
+    juce::ValueTree slot (slotTag);
+    for (const auto& item : PresetLibrary::captureValues (parameters))
+        slot.setProperty (item.name, item.value, nullptr);
+    return slot;
+}
+
+void TarvoProcessor::applySlot (const juce::ValueTree& slot)
+{
+    juce::NamedValueSet values;
+    for (int i = 0; i < slot.getNumProperties(); ++i)
+    {
+        const auto name = slot.getPropertyName (i);
+        values.set (name, slot[name]);
+    }
+    PresetLibrary::applyValues (values, parameters, false);
+}
+
+void TarvoProcessor::selectSlot (int index)
+{
+    if (index == abSlot || (index != 0 && index != 1))
+        return;
+
+    slots[(size_t) abSlot] = captureSlot();
+    if (slots[(size_t) index].isValid())
+        applySlot (slots[(size_t) index]);
+
+    abSlot = index;
+    undoManager.clearUndoHistory();
+}
+
+void TarvoProcessor::copyToOtherSlot()
+{
+    slots[(size_t) (abSlot ^ 1)] = captureSlot();
 }
 
 bool TarvoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

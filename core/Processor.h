@@ -2,6 +2,7 @@
 
 #include "core/CompressorEngine.h"
 #include "core/ParameterLayout.h"
+#include "core/PresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -57,11 +58,29 @@ public:
         message thread from prepareToPlay. */
     void updateOversampling();
 
+    /** A snapshot of the eleven stored parameters' plain values: a "Slot" tree with one property
+        per id. Message thread. */
+    juce::ValueTree captureSlot();
+    /** Writes every property of a slot tree to the parameters ("mix" too, whatever the mix lock);
+        stored ids missing from the tree go to their defaults. Message thread. */
+    void applySlot (const juce::ValueTree& slot);
+    /** Switches to slot index (0 = A, 1 = B): the current sound becomes the old slot's snapshot,
+        the new slot's snapshot (if it has one) is applied, and the undo history is cleared.
+        Nothing happens for the active index. Message thread. */
+    void selectSlot (int index);
+    /** Stores the current sound as the inactive slot's snapshot. Message thread. */
+    void copyToOtherSlot();
+
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
+    PresetLibrary presets;
 
+    /** The active A/B slot, 0 (A) or 1 (B). */
     int abSlot = 0;
+    /** Snapshots of the two slots; invalid until captured. Only the inactive one matters: the
+        active slot's values are the live parameters. */
     std::array<juce::ValueTree, 2> slots;
+    /** While set, preset loads keep the current "mix". */
     bool mixLock = false;
 
     /** Gain reduction of the last block in dB (positive), 0 while bypassed. Written by the audio

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/PresetLibrary.h"
+
+/** Reading and writing one user preset file (".tqpreset": a "TARVOPreset" XML root with a
+    "Values" child of plain values). Preset files are shared between users, so reading trusts
+    nothing: files over 1 MiB and documents with a DTD are refused, entities are never loaded
+    from elsewhere, and values that are not finite numbers count as missing.
+
+    Message thread (any thread is safe: no shared state). */
+namespace tarvo::PresetFile
+{
+inline constexpr const char* extension = ".tqpreset";
+inline constexpr juce::int64 maximumFileSize = 1024 * 1024;
+
+/** The category a preset is filed under: the category itself when it is one of
+    presetCategories (exactly), else "User". */
+juce::String categoryFolderName (const juce::String& category);
+
+/** The file name (without extension) for a preset name: the framework's legal file name of
+    it, shortened further where needed so the name with suffix and extension (and the temporary
+    name it is written through) fits the 255 bytes that file systems allow. */
+juce::String fileStem (const juce::String& presetName, const juce::String& suffix = {});
+
+/** Reads a preset file into entry (factory false, file set). False, entry untouched, when the
+    file is too big, unreadable, not XML, carries a DTD, or its root is not "TARVOPreset". */
+bool read (const juce::File& file, PresetLibrary::Entry& entry);
+
+/** Writes entry's document (category as given) over file, atomically. */
+bool write (const PresetLibrary::Entry& entry, const juce::String& category, const juce::File& file);
+
+/** Every preset file below folder at any depth, not following symbolic links into a loop. */
+juce::Array<juce::File> findAll (const juce::File& folder);
+} // namespace tarvo::PresetFile

@@ -1,0 +1,191 @@
+#include "core/SettingsStore.h"
+#include "platform/UserFolders.h"
+#include "tests/core/SettingsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace olvo::settings;
+using tarvo::test::valueOnDisk;
+
+namespace
+{
+class SettingsStoreTest : public ::testing::Test
+{
+protected:
+    tarvo::test::ScopedTestFolders folders;
+    juce::File file = folders.settingsFile();
+
+    // What another process does: its own store object on the same file.
+    void writeAsOtherProcess (const juce::String& key, const juce::String& value)
+    {
+        auto options = settingsOptions();
+        juce::PropertiesFile other (file, options);
+        other.setValue (key, value);
+    }
+};
+} // namespace
+
+TEST_F (SettingsStoreTest, StartsEmptyAndCreatesTheFileOnFirstWrite)
+{
+    auto* s = settingsFile();
+    ASSERT_NE (s, nullptr);
+    EXPECT_EQ (settingsFile(), s);
+    EXPECT_EQ (settingsFilePath(), file);
+    EXPECT_FALSE (file.exists());
+
+    EXPECT_EQ (s->getIntValue ("scale", 100), 100);
+    EXPECT_TRUE (s->getBoolValue ("tooltips", true));
+    EXPECT_FALSE (s->getBoolValue ("highContrast", false));
+    EXPECT_EQ (s->getValue ("favourites"), juce::String());
+
+    s->setValue ("scale", 150);
+    s->setValue ("tooltips", false);
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (valueOnDisk (file, "scale"), "150");
+    EXPECT_EQ (valueOnDisk (file, "tooltips"), "0");
+
+    // Only non-zero integers are true; the store itself always writes 1 or 0.
+    s->setValue ("circularDrag", "true");
+    EXPECT_FALSE (s->getBoolValue ("circularDrag", false));
+
+    auto root = juce::parseXML (file);
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getTagName(), "PROPERTIES");
+    EXPECT_NE (root->getChildByAttribute ("name", "scale"), nullptr);
+}
+
+TEST_F (SettingsStoreTest, ReadsTheFileAgainAfterShutdownCleanUp)
+{
+    settingsFile()->setValue ("author", "Mia");
+    writeAsOtherProcess ("author", "Noor");
+    EXPECT_EQ (settingsFile()->getValue ("author"), "Mia"); // the live store does not poll
+
+    juce::DeletedAtShutdown::deleteAll();
+    EXPECT_EQ (settingsFile()->getValue ("author"), "Noor");
+
+    // A new releaser was registered: a second clean-up releases the new store too.
+    writeAsOtherProcess ("author", "Ola");
+    juce::DeletedAtShutdown::deleteAll();
+    EXPECT_EQ (settingsFile()->getValue ("author"), "Ola");
+}
+
+TEST_F (SettingsStoreTest, AWriteKeepsWhatOtherProcessesWrote)
+{
+    auto* s = settingsFile();
+    s->setValue ("scale", 125);
+    s->setValue ("author", "Mia");
+
+    writeAsOtherProcess ("lastUpdateCheck", "1234");
+    writeAsOtherProcess ("author", "Noor");
+
+    s->setValue ("tooltips", false);
+    EXPECT_EQ (valueOnDisk (file, "lastUpdateCheck"), "1234");
+    EXPECT_EQ (valueOnDisk (file, "author"), "Noor"); // not this process's change: left alone
+    EXPECT_EQ (valueOnDisk (file, "scale"), "125");
+    EXPECT_EQ (valueOnDisk (file, "tooltips"), "0");
+    // The write also brought the live store up to date.
+    EXPECT_EQ (s->getValue ("lastUpdateCheck"), "1234");
+
+    s->removeValue ("scale");
+    EXPECT_EQ (valueOnDisk (file, "scale"), "<absent>");
+    EXPECT_EQ (valueOnDisk (file, "lastUpdateCheck"), "1234");
+}
+
+TEST_F (SettingsStoreTest, ModifyValueWorksOnTheValueOnDisk)
+{
+    settingsFile()->setValue ("favourites", "F:Mix Bus/Two dB Tuck");
+    writeAsOtherProcess ("favourites", "F:Mix Bus/Two dB Tuck\nU:User/Mine");
+
+    modifyValue ("favourites", [] (const juce::String& current) { return current + "\nF:Guitars/Heat Lead"; });
+
+    const juce::String expected = "F:Mix Bus/Two dB Tuck\nU:User/Mine\nF:Guitars/Heat Lead";
+    EXPECT_EQ (valueOnDisk (file, "favourites"), expected);
+    EXPECT_EQ (settingsFile()->getValue ("favourites"), expected);
+}
+
+TEST_F (SettingsStoreTest, AnUnwritableFileKeepsValuesInMemory)
+{
+    const auto blocker = folders.root.getChildFile ("not-a-folder");
+    ASSERT_TRUE (blocker.replaceWithText ("x"));
+    setOverridePath (blocker.getChildFile ("settings.xml").getFullPathName());
+
+    settingsFile()->setValue ("scale", 200);
+    EXPECT_EQ (settingsFile()->getIntValue ("scale", 100), 200);
+    EXPECT_FALSE (blocker.getChildFile ("settings.xml").exists());
+}
+
+TEST_F (SettingsStoreTest, DefaultFileIsInTheApplicationDataFolder)
+{
+    const auto expected = olvo::platform::applicationDataFolder().getChildFile ("Olvo DSP/TARVO Quelm/settings.xml");
+    EXPECT_EQ (defaultSettingsFile(), expected);
+   #if JUCE_LINUX
+    EXPECT_EQ (olvo::platform::applicationDataFolder(), juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory));
+   #endif
+    const auto options = settingsOptions();
+    EXPECT_EQ (options.millisecondsBeforeSaving, 0);
+    EXPECT_EQ (options.storageFormat, juce::PropertiesFile::storeAsXML);
+    EXPECT_FALSE (options.commonToAllUsers);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Two real processes: this executable started twice with the child test below selected.
+
+namespace
+{
+constexpr const char* childPathVariable = "TARVO_SETTINGS_CHILD_FILE";
+constexpr const char* childNameVariable = "TARVO_SETTINGS_CHILD_NAME";
+constexpr int writesPerChild = 40;
+} // namespace
+
+TEST (SettingsStoreChild, WritesItsOwnKeys)
+{
+    const auto path = juce::SystemStats::getEnvironmentVariable (childPathVariable, {});
+    const auto name = juce::SystemStats::getEnvironmentVariable (childNameVariable, {});
+    if (path.isEmpty() || name.isEmpty())
+        GTEST_SKIP() << "runs only as the child of SettingsStoreProcesses";
+
+    setOverridePath (path);
+    for (int i = 0; i < writesPerChild; ++i)
+    {
+        const auto key = name + "_" + juce::String (i);
+        settingsFile()->setValue (key, i);
+        modifyValue ("favourites", [&key] (const juce::String& current)
+                     { return current.isEmpty() ? key : current + "\n" + key; });
+    }
+    setOverridePath ({});
+}
+
+TEST_F (SettingsStoreTest, TwoProcessesWritingAtOnceKeepBothChanges)
+{
+    const auto executable = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    ::setenv (childPathVariable, file.getFullPathName().toRawUTF8(), 1);
+
+    std::vector<std::unique_ptr<juce::ChildProcess>> children;
+    for (auto name : { "left", "right" })
+    {
+        ::setenv (childNameVariable, name, 1);
+        auto child = std::make_unique<juce::ChildProcess>();
+        ASSERT_TRUE (child->start (juce::StringArray { executable, "--gtest_filter=SettingsStoreChild.*" }, 0));
+        children.push_back (std::move (child));
+    }
+    ::unsetenv (childPathVariable);
+    ::unsetenv (childNameVariable);
+
+    for (auto& child : children)
+    {
+        ASSERT_TRUE (child->waitForProcessToFinish (120000));
+        EXPECT_EQ (child->getExitCode(), 0u);
+    }
+
+    juce::StringArray favourites;
+    favourites.addTokens (valueOnDisk (file, "favourites"), "\n", {});
+    EXPECT_EQ (favourites.size(), 2 * writesPerChild);
+
+    for (auto name : { "left", "right" })
+        for (int i = 0; i < writesPerChild; ++i)
+        {
+            const auto key = juce::String (name) + "_" + juce::String (i);
+            EXPECT_EQ (valueOnDisk (file, key), juce::String (i)) << key;
+            EXPECT_TRUE (favourites.contains (key)) << key;
+        }
+}

@@ -1,0 +1,301 @@
+#include "core/Processor.h"
+#include "tests/core/SettingsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class StateTest : public ::testing::Test
+{
+protected:
+    tarvo::test::ScopedTestFolders folders;
+    TarvoProcessor processor;
+
+    static float plain (TarvoProcessor& p, const char* id)
+    {
+        auto* param = p.parameters.getParameter (id);
+        return param->convertFrom0to1 (param->getValue());
+    }
+    float plain (const char* id) { return plain (processor, id); }
+
+    static void setPlain (TarvoProcessor& p, const char* id, float value)
+    {
+        auto* param = p.parameters.getParameter (id);
+        param->setValueNotifyingHost (param->convertTo0to1 (value));
+    }
+    void setPlain (const char* id, float value) { setPlain (processor, id, value); }
+
+    static juce::MemoryBlock save (TarvoProcessor& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        return block;
+    }
+
+    static void restore (TarvoProcessor& p, const juce::MemoryBlock& block)
+    {
+        p.setStateInformation (block.getData(), (int) block.getSize());
+    }
+
+    static std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block)
+    {
+        return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    }
+
+    static juce::MemoryBlock blobOf (const juce::XmlElement& xml)
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (xml, block);
+        return block;
+    }
+
+    void makeUndoable()
+    {
+        processor.presets.loadByIndex (7, processor.parameters, processor.undoManager, false);
+        ASSERT_TRUE (processor.undoManager.canUndo());
+    }
+};
+} // namespace
+
+TEST_F (StateTest, SaveRestoreSaveGivesIdenticalBytes)
+{
+    processor.presets.loadByIndex (20, processor.parameters, processor.undoManager, false);
+    setPlain ("drive", 6.37f);
+    setPlain ("oversampling", 2.0f);
+    processor.presets.current.modified = true;
+    processor.mixLock = true;
+    processor.selectSlot (1);
+    setPlain ("threshold", -3.3f);
+
+    const auto first = save (processor);
+
+    TarvoProcessor restored;
+    int changes = 0;
+    restored.presets.onChange = [&changes] { ++changes; };
+    restore (restored, first);
+    EXPECT_EQ (changes, 1);
+
+    EXPECT_EQ (save (restored), first);
+    EXPECT_EQ (restored.presets.current.key, "F:Parallel/Parallel Heat");
+    EXPECT_EQ (restored.presets.current.name, "Parallel Heat");
+    EXPECT_EQ (restored.presets.current.category, "Parallel");
+    EXPECT_TRUE (restored.presets.current.modified);
+    EXPECT_TRUE (restored.mixLock);
+    EXPECT_EQ (restored.abSlot, 1);
+    EXPECT_FALSE (restored.slots[1].isValid());
+    ASSERT_TRUE (restored.slots[0].isValid());
+    EXPECT_FALSE (restored.slots[0].hasProperty ("slotIndex"));
+    EXPECT_FLOAT_EQ (plain (restored, "threshold"), -3.3f);
+    EXPECT_FLOAT_EQ (plain (restored, "drive"), 6.37f);
+    EXPECT_FLOAT_EQ (plain (restored, "oversampling"), 2.0f);
+
+    restored.selectSlot (0);
+    EXPECT_FLOAT_EQ (plain (restored, "threshold"), -26.0f);
+}
+
+TEST_F (StateTest, TheBlobCarriesParamsThenExtra)
+{
+    const auto xml = xmlOf (save (processor));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "TARVO");
+    EXPECT_EQ (xml->getNumChildElements(), 15);
+
+    auto* extra = xml->getChildElement (14);
+    ASSERT_NE (extra, nullptr);
+    EXPECT_EQ (extra->getTagName(), "Extra");
+    EXPECT_EQ (extra->getStringAttribute ("presetKey"), "F:Mix Bus/Gentle Quelm 2:1");
+    EXPECT_EQ (extra->getStringAttribute ("presetModified"), "0");
+    EXPECT_EQ (extra->getStringAttribute ("mixLock"), "0");
+    EXPECT_EQ (extra->getStringAttribute ("abSlot"), "0");
+    EXPECT_EQ (extra->getNumChildElements(), 0); // B was never captured
+
+    auto* threshold = xml->getChildByAttribute ("id", "threshold");
+    ASSERT_NE (threshold, nullptr);
+    EXPECT_DOUBLE_EQ (threshold->getDoubleAttribute ("value"), -14.0);
+
+    TarvoProcessor restored;
+    restore (restored, save (processor));
+    EXPECT_FALSE (restored.slots[0].isValid());
+    EXPECT_FALSE (restored.slots[1].isValid());
+}
+
+TEST_F (StateTest, SlotsSurviveTheRoundTripOppositeTheActiveSlot)
+{
+    setPlain ("makeup", 9.0f);
+    processor.selectSlot (1);
+    setPlain ("makeup", 1.5f);
+    processor.selectSlot (0);
+    EXPECT_FLOAT_EQ (plain ("makeup"), 9.0f);
+
+    const auto xml = xmlOf (save (processor));
+    auto* slot = xml->getChildByName ("Extra")->getChildByName ("Slot");
+    ASSERT_NE (slot, nullptr);
+    EXPECT_EQ (slot->getIntAttribute ("slotIndex"), 1);
+    EXPECT_EQ (slot->getNumAttributes(), 12);
+
+    TarvoProcessor restored;
+    restore (restored, save (processor));
+    EXPECT_EQ (restored.abSlot, 0);
+    restored.selectSlot (1);
+    EXPECT_FLOAT_EQ (plain (restored, "makeup"), 1.5f);
+
+    // A stored slotIndex is not trusted: the snapshot always goes opposite the active slot.
+    slot->setAttribute ("slotIndex", 0);
+    TarvoProcessor other;
+    restore (other, blobOf (*xml));
+    EXPECT_TRUE (other.slots[1].isValid());
+    EXPECT_FALSE (other.slots[0].isValid());
+}
+
+TEST_F (StateTest, SwitchingSlots)
+{
+    makeUndoable();
+    processor.selectSlot (0); // already active: nothing, undo history kept
+    EXPECT_TRUE (processor.undoManager.canUndo());
+    EXPECT_FALSE (processor.slots[0].isValid());
+
+    setPlain ("threshold", -20.0f);
+    processor.selectSlot (1); // B starts as a copy of the current sound
+    EXPECT_FALSE (processor.undoManager.canUndo());
+    EXPECT_FLOAT_EQ (plain ("threshold"), -20.0f);
+    ASSERT_TRUE (processor.slots[0].isValid());
+    EXPECT_EQ (processor.slots[0].getType().toString(), "Slot");
+    EXPECT_EQ (processor.slots[0].getNumProperties(), 11);
+
+    setPlain ("threshold", -30.0f);
+    processor.mixLock = true;
+    setPlain ("mix", 50.0f);
+    processor.selectSlot (0);
+    EXPECT_FLOAT_EQ (plain ("threshold"), -20.0f);
+    EXPECT_FLOAT_EQ (plain ("mix"), 100.0f); // slots ignore the mix lock
+
+    processor.selectSlot (1);
+    EXPECT_FLOAT_EQ (plain ("threshold"), -30.0f);
+    EXPECT_FLOAT_EQ (plain ("mix"), 50.0f);
+
+    makeUndoable();
+    processor.copyToOtherSlot();
+    EXPECT_TRUE (processor.undoManager.canUndo());
+    processor.selectSlot (0);
+    EXPECT_FLOAT_EQ (plain ("threshold"), -18.0f); // Wide Open Dance, copied from B
+
+    processor.selectSlot (5);
+    EXPECT_EQ (processor.abSlot, 0);
+}
+
+TEST_F (StateTest, RestoreSnapsClampsAndAcceptsTheRootInAnyCase)
+{
+    auto xml = xmlOf (save (processor));
+    xml->setTagName ("tarvo");
+    xml->getChildByAttribute ("id", "threshold")->setAttribute ("value", "-14.04");
+    xml->getChildByAttribute ("id", "makeup")->setAttribute ("value", "99");
+    xml->getChildByAttribute ("id", "ratio")->setAttribute ("value", "2.6");
+    xml->getChildByAttribute ("id", "drive")->setAttribute ("value", "nan");
+    xml->getChildByAttribute ("id", "mix")->setAttribute ("value", "inf");
+    xml->getChildByAttribute ("id", "attack")->removeAttribute ("value");
+    xml->removeChildElement (xml->getChildByAttribute ("id", "release"), true);
+    xml->removeChildElement (xml->getChildByName ("Extra"), true);
+    auto* unknown = xml->createNewChildElement ("PARAM");
+    unknown->setAttribute ("id", "no_such_param");
+    unknown->setAttribute ("value", 3);
+
+    makeUndoable();
+    setPlain ("attack", 1.0f);
+    setPlain ("drive", 8.0f);
+    const auto identity = processor.presets.current.key;
+
+    tarvo::test::HostNotifications host;
+    processor.addListener (&host);
+    restore (processor, blobOf (*xml));
+    processor.removeListener (&host);
+
+    EXPECT_FLOAT_EQ (plain ("threshold"), -14.0f);
+    EXPECT_FLOAT_EQ (plain ("makeup"), 22.0f);
+    EXPECT_FLOAT_EQ (plain ("ratio"), 3.0f);
+    EXPECT_FLOAT_EQ (plain ("drive"), 3.0f);   // not a number: the default
+    EXPECT_FLOAT_EQ (plain ("mix"), 100.0f);
+    EXPECT_FLOAT_EQ (plain ("attack"), 5.0f);  // no value: the default
+    EXPECT_FLOAT_EQ (plain ("release"), 0.0f); // no PARAM: left as Wide Open Dance set it
+    EXPECT_EQ (processor.presets.current.key, identity); // no Extra: identity untouched
+    EXPECT_FALSE (processor.undoManager.canUndo());
+    EXPECT_EQ (host.programChanges, 1);
+}
+
+TEST_F (StateTest, MalformedBlobsChangeNothing)
+{
+    processor.selectSlot (1);
+    setPlain ("threshold", -7.0f);
+    makeUndoable();
+    const auto before = save (processor);
+
+    auto withHeader = [] (juce::uint32 magic, juce::int32 length, const juce::String& text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) magic);
+        out.writeInt (length);
+        out << text;
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    };
+
+    const juce::String otherRoot = "<OTHER><PARAM id=\"threshold\" value=\"-30\"/></OTHER>";
+    const juce::String entityBomb = "<!DOCTYPE TARVO [<!ENTITY a \"&a;&a;\">]><TARVO><PARAM id=\"threshold\" value=\"-30\" x=\"&a;\"/></TARVO>";
+    const juce::String valid = "<TARVO><PARAM id=\"threshold\" value=\"-30\"/></TARVO>";
+
+    std::vector<std::pair<const char*, juce::MemoryBlock>> blobs;
+    blobs.push_back ({ "empty", juce::MemoryBlock() });
+    blobs.push_back ({ "four bytes", juce::MemoryBlock (4, true) });
+    blobs.push_back ({ "wrong magic", withHeader (0x12345678, valid.length(), valid) });
+    blobs.push_back ({ "zero length", withHeader (0x21324356, 0, valid) });
+    blobs.push_back ({ "negative length", withHeader (0x21324356, -5, valid) });
+    blobs.push_back ({ "cut short", withHeader (0x21324356, valid.length(), valid.substring (0, 30)) });
+    blobs.push_back ({ "other root", withHeader (0x21324356, otherRoot.length(), otherRoot) });
+    blobs.push_back ({ "entity bomb", withHeader (0x21324356, entityBomb.length(), entityBomb) });
+    blobs.push_back ({ "not xml", withHeader (0x21324356, 11, "hello world") });
+
+    auto invalidUtf8 = withHeader (0x21324356, 8, "<TARVO/>");
+    static_cast<char*> (invalidUtf8.getData())[10] = (char) 0xff;
+    blobs.push_back ({ "invalid utf-8", invalidUtf8 });
+
+    auto truncated = before;
+    truncated.setSize (before.getSize() / 2);
+    blobs.push_back ({ "truncated state", truncated });
+
+    juce::Random random (1234);
+    for (int i = 0; i < 50; ++i)
+    {
+        juce::MemoryBlock noise ((size_t) random.nextInt (400) + 1);
+        random.fillBitsRandomly (noise.getData(), noise.getSize());
+        if (i % 2 == 0 && noise.getSize() >= 8)
+        {
+            auto* header = static_cast<juce::uint32*> (noise.getData());
+            header[0] = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x21324356);
+        }
+        blobs.push_back ({ "noise", noise });
+    }
+
+    for (const auto& [name, blob] : blobs)
+    {
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (save (processor), before) << name;
+        EXPECT_TRUE (processor.undoManager.canUndo()) << name;
+    }
+    processor.setStateInformation (nullptr, 0);
+    EXPECT_EQ (save (processor), before);
+}
+
+TEST_F (StateTest, NonFiniteSlotValuesFallBackToDefaults)
+{
+    auto xml = xmlOf (save (processor));
+    auto* extra = xml->getChildByName ("Extra");
+    auto* slot = extra->createNewChildElement ("Slot");
+    slot->setAttribute ("threshold", "nan");
+    slot->setAttribute ("drive", 7.0);
+    slot->setAttribute ("slotIndex", 1);
+
+    restore (processor, blobOf (*xml));
+    processor.selectSlot (1);
+    EXPECT_FLOAT_EQ (plain ("threshold"), -14.0f);
+    EXPECT_FLOAT_EQ (plain ("drive"), 7.0f);
+    EXPECT_FLOAT_EQ (plain ("makeup"), 4.0f); // missing from the slot: default
+}

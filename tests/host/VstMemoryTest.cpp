@@ -1,0 +1,152 @@
+// The built VST3 as a host sees it: its program list, a program change, and a saved state that
+// brings back the preset identity and the A/B slots in a new instance.
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdlib>
+
+namespace
+{
+/** The plug-in reads its settings and presets below the home folder: point it at a private one
+    for the whole test. */
+class PrivateHome
+{
+public:
+    PrivateHome()
+        : root (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tarvo-vst-home-" + juce::String::toHexString (juce::Random().nextInt64()))),
+          previous (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+    {
+        root.createDirectory();
+        ::setenv ("HOME", root.getFullPathName().toRawUTF8(), 1);
+        ::setenv ("XDG_DATA_HOME", root.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~PrivateHome()
+    {
+        if (previous.isNotEmpty())
+            ::setenv ("HOME", previous.toRawUTF8(), 1);
+        ::unsetenv ("XDG_DATA_HOME");
+        root.deleteRecursively();
+    }
+
+    const juce::File root;
+
+private:
+    const juce::String previous;
+};
+
+class VstMemoryTest : public ::testing::Test
+{
+protected:
+    PrivateHome home;
+    juce::VST3PluginFormat format;
+
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, TARVO_VST3_PATH);
+        if (types.size() != 1)
+            return {};
+
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
+        EXPECT_TRUE (error.isEmpty()) << error;
+        return instance;
+    }
+
+    static void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (200); }
+
+    /** The plug-in's own state blob inside the host's VST3 state, as XML. */
+    static std::unique_ptr<juce::XmlElement> pluginState (const juce::MemoryBlock& hostState)
+    {
+        const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        if (head == nullptr || head->getChildByName ("IComponent") == nullptr)
+            return {};
+
+        juce::MemoryBlock component;
+        component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText());
+        return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    }
+
+    static juce::MemoryBlock hostStateFor (const juce::XmlElement& plugin)
+    {
+        juce::MemoryBlock component;
+        juce::AudioProcessor::copyXmlToBinary (plugin, component);
+
+        juce::XmlElement head ("VST3PluginState");
+        head.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+
+        juce::MemoryBlock hostState;
+        juce::AudioProcessor::copyXmlToBinary (head, hostState);
+        return hostState;
+    }
+
+    static juce::MemoryBlock save (juce::AudioPluginInstance& instance)
+    {
+        juce::MemoryBlock block;
+        instance.getStateInformation (block);
+        return block;
+    }
+};
+} // namespace
+
+TEST_F (VstMemoryTest, ProgramsAndStateThroughTheHost)
+{
+    ASSERT_TRUE (juce::File (TARVO_VST3_PATH).isDirectory()) << TARVO_VST3_PATH;
+    auto first = load();
+    ASSERT_NE (first, nullptr);
+
+    ASSERT_EQ (first->getNumPrograms(), 38);
+    EXPECT_EQ (first->getProgramName (0), "Gentle Quelm 2:1");
+    EXPECT_EQ (first->getProgramName (12), "Iron Drums");
+    EXPECT_EQ (first->getProgramName (37), "Heat Lead");
+    EXPECT_EQ (first->getCurrentProgram(), 0);
+
+    first->setCurrentProgram (12);
+    settle();
+    EXPECT_EQ (first->getCurrentProgram(), 12);
+
+    auto state = pluginState (save (*first));
+    ASSERT_NE (state, nullptr);
+    ASSERT_NE (state->getChildByName ("Extra"), nullptr);
+    EXPECT_EQ (state->getChildByName ("Extra")->getStringAttribute ("presetKey"), "F:Drum Bus/Iron Drums");
+    EXPECT_DOUBLE_EQ (state->getChildByAttribute ("id", "drive")->getDoubleAttribute ("value"), 6.0);
+    EXPECT_DOUBLE_EQ (state->getChildByAttribute ("id", "character")->getDoubleAttribute ("value"), 2.0);
+
+    // Put the first instance on slot B with a snapshot in A, as the editor's A/B keys would.
+    auto* extra = state->getChildByName ("Extra");
+    extra->setAttribute ("abSlot", 1);
+    extra->setAttribute ("presetModified", 1);
+    auto* slot = extra->createNewChildElement ("Slot");
+    for (auto [id, value] : { std::pair { "threshold", -25.0 }, { "ratio", 4.0 }, { "mix", 70.0 } })
+        slot->setAttribute (id, value);
+    slot->setAttribute ("slotIndex", 0);
+    first->setStateInformation (hostStateFor (*state).getData(), (int) hostStateFor (*state).getSize());
+    settle();
+
+    const auto saved = save (*first);
+    const auto firstState = pluginState (saved);
+    ASSERT_NE (firstState, nullptr);
+    EXPECT_EQ (firstState->getChildByName ("Extra")->getStringAttribute ("abSlot"), "1");
+
+    auto second = load();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+    settle();
+
+    const auto secondState = pluginState (save (*second));
+    ASSERT_NE (secondState, nullptr);
+    auto* restored = secondState->getChildByName ("Extra");
+    ASSERT_NE (restored, nullptr);
+    EXPECT_EQ (restored->getStringAttribute ("presetKey"), "F:Drum Bus/Iron Drums");
+    EXPECT_EQ (restored->getStringAttribute ("presetName"), "Iron Drums");
+    EXPECT_EQ (restored->getStringAttribute ("presetCategory"), "Drum Bus");
+    EXPECT_EQ (restored->getStringAttribute ("presetModified"), "1");
+    EXPECT_EQ (restored->getStringAttribute ("abSlot"), "1");
+    ASSERT_NE (restored->getChildByName ("Slot"), nullptr);
+    EXPECT_EQ (restored->getChildByName ("Slot")->getIntAttribute ("slotIndex"), 0);
+    EXPECT_DOUBLE_EQ (restored->getChildByName ("Slot")->getDoubleAttribute ("threshold"), -25.0);
+    EXPECT_TRUE (secondState->isEquivalentTo (firstState.get(), false));
+    EXPECT_EQ (second->getCurrentProgram(), 12);
+}
