@@ -55,7 +55,9 @@ TEST (Vst3Host, ParametersAsTheHostSeesThem)
     TarvoProcessor reference;
     const auto& expected = reference.getParameters();
     const auto& hosted = plugin->getParameters();
-    ASSERT_EQ (hosted.size(), 14);
+    // The VST3 wrapper offers the preset list to the host through one extra program parameter.
+    ASSERT_EQ (hosted.size(), 15);
+    EXPECT_EQ (hosted[14]->getName (100), "Program");
     for (int i = 0; i < 14; ++i)
     {
         auto* r = dynamic_cast<juce::RangedAudioParameter*> (expected[i]);
