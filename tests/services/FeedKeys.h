@@ -1,0 +1,50 @@
+#pragma once
+
+#include "services/SignedJson.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+namespace tarvo::test
+{
+/** Key pairs made once per test run. Small keys keep the tests fast; the modulus still exceeds
+    the 256-bit hash, which is all the scheme needs. */
+struct FeedKeys
+{
+    juce::RSAKey publicKey, privateKey;
+
+    static const FeedKeys& signer()
+    {
+        static const FeedKeys keys = make();
+        return keys;
+    }
+
+    static const FeedKeys& stranger()
+    {
+        static const FeedKeys keys = make();
+        return keys;
+    }
+
+private:
+    static FeedKeys make()
+    {
+        FeedKeys keys;
+        juce::RSAKey::createKeyPair (keys.publicKey, keys.privateKey, 512);
+        return keys;
+    }
+};
+
+/** The document with "sig" set to the signature of its payload, as the feed signer makes it. */
+inline juce::var signDocument (juce::var document, const juce::RSAKey& privateKey)
+{
+    document.getDynamicObject()->setProperty ("sig", olvo::online::signPayload (olvo::online::signedPayload (document), privateKey));
+    return document;
+}
+
+/** Parses a JSON object literal written for a test. */
+inline juce::var object (const juce::String& json)
+{
+    auto parsed = juce::JSON::parse (json);
+    jassert (parsed.getDynamicObject() != nullptr);
+    return parsed;
+}
+} // namespace tarvo::test
