@@ -1,5 +1,7 @@
 #include "platform/Launcher.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -25,11 +27,12 @@ const char* const openerProgram = "xdg-open";
  #endif
 
 /** Openers that have been started. Each is kept until it has ended so that it can be reaped
-    (an unreaped child stays behind as a zombie process for the host's lifetime). */
-struct StartedOpeners
+    (an unreaped child stays behind as a zombie process for the host's lifetime). Released by the
+    framework's shutdown clean-up with the last plug-in instance. */
+class StartedOpeners : public juce::DeletedAtShutdown
 {
-    std::mutex mutex;
-    std::vector<std::unique_ptr<juce::ChildProcess>> processes;
+public:
+    ~StartedOpeners() override { clearSingletonInstance(); }
 
     bool start (const juce::String& target)
     {
@@ -48,13 +51,15 @@ struct StartedOpeners
         processes.push_back (std::move (process));
         return true;
     }
+
+    JUCE_DECLARE_SINGLETON (StartedOpeners, false)
+
+private:
+    std::mutex mutex;
+    std::vector<std::unique_ptr<juce::ChildProcess>> processes;
 };
 
-StartedOpeners& startedOpeners()
-{
-    static StartedOpeners openers;
-    return openers;
-}
+JUCE_IMPLEMENT_SINGLETON (StartedOpeners)
 #endif
 } // namespace
 
@@ -126,7 +131,7 @@ bool Launcher::startOpener (const juce::String& target)
                                                  nullptr, nullptr, SW_SHOWDEFAULT);
     return result > 32;
    #else
-    return startedOpeners().start (target);
+    return StartedOpeners::getInstance()->start (target);
    #endif
 }
 } // namespace olvo

@@ -24,6 +24,7 @@ void EditorLink::checkNow()
 {
     // When a check is already running the flag stays set and that check's result is the answer.
     manualCheckRequested = true;
+    checksBeforeRequest = checker.getCompletedChecks();
     checker.checkNow();
 }
 
@@ -35,8 +36,24 @@ void EditorLink::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (onUpdateState != nullptr)
         onUpdateState();
 
-    const bool manual = manualCheckRequested;
-    manualCheckRequested = false;
+    // The user's request is taken only by the result of a check that looked at the feed after it
+    // was made. A result that was ready before (an automatic check cut short by the daily rule,
+    // announced a moment later) leaves it open, and the request's own check starts now unless a
+    // check is already running, whose result will be the answer.
+    bool manual = false;
+
+    if (manualCheckRequested)
+    {
+        if (requestAnswered())
+        {
+            manual = true;
+            manualCheckRequested = false;
+        }
+        else
+        {
+            checker.checkNow();
+        }
+    }
 
     if (checker.takeCriticalNotice())
     {
@@ -61,6 +78,11 @@ void EditorLink::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     if (onUpdateAvailable != nullptr)
         onUpdateAvailable (checker.getInfo());
+}
+
+bool EditorLink::requestAnswered() const
+{
+    return checker.getCompletedChecks() != checksBeforeRequest;
 }
 
 juce::String EditorLink::currentBadge() const

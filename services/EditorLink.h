@@ -55,11 +55,16 @@ public:
     /** Show a notice titled "Updates" with the given text. */
     std::function<void (const juce::String&)> onMessage;
 
-    /** Set by checkNow, consumed by the next result. */
+    /** Set by checkNow, consumed by the first result of a check that looked at the feed after
+        the request. */
     bool manualCheckRequested = false;
 
 private:
+    /** True when the checker has completed a check since the user's request. */
+    bool requestAnswered() const;
+
     UpdateChecker& checker;
+    int checksBeforeRequest = 0;
 
     JUCE_DECLARE_NON_COPYABLE (EditorLink)
 };

@@ -136,6 +136,7 @@ bool UpdateChecker::runCheck (bool force)
     if (feed.getDynamicObject() == nullptr || feed.getProperty ("product", {}).toString() != juce::String (productCode))
     {
         state = couldNotCheck;
+        ++completedChecks;
         return isUpdateAvailable();
     }
 
@@ -149,6 +150,7 @@ bool UpdateChecker::runCheck (bool force)
     }
 
     state = available ? updateAvailableState : upToDate;
+    ++completedChecks;
     return available;
 }
 

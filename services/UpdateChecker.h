@@ -64,6 +64,11 @@ public:
     /** The current State (0 to 3). Any thread. */
     int getState() const noexcept { return state.load(); }
 
+    /** How many checks have looked at the feed (whatever they found) since this checker was made;
+        a check cut short by the daily rule does not count. Lets a window tell whether a result
+        answers a request it made. Any thread. */
+    int getCompletedChecks() const noexcept { return completedChecks.load(); }
+
     /** True once per critical version and user: records "criticalShown_" + version in the
         settings. Message thread. */
     bool takeCriticalNotice();
@@ -89,6 +94,7 @@ private:
     bool updateAvailable = false;
     std::atomic<bool> started { false };
     std::atomic<int> state { notChecked };
+    std::atomic<int> completedChecks { 0 };
 
     /** Lets a job's posted change message know whether this checker still exists. */
     std::shared_ptr<std::atomic<UpdateChecker*>> alive;

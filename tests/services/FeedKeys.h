@@ -47,4 +47,26 @@ inline juce::var object (const juce::String& json)
     jassert (parsed.getDynamicObject() != nullptr);
     return parsed;
 }
+/** A signed update feed as the maker publishes it. */
+inline juce::String signedFeed (const juce::String& latest, bool critical = false,
+                                const juce::StringArray& notes = {}, const juce::String& released = "2025-03-01",
+                                const juce::String& product = "TARVO-QUELM")
+{
+    auto* feed = new juce::DynamicObject();
+    feed->setProperty ("product", product);
+    feed->setProperty ("latest", latest);
+    feed->setProperty ("released", released);
+    feed->setProperty ("critical", critical);
+
+    auto* download = new juce::DynamicObject();
+    download->setProperty ("win", "https://olvodsp.com/download/tarvo-quelm-" + latest + ".exe");
+    feed->setProperty ("download", juce::var (download));
+
+    juce::Array<juce::var> noteList;
+    for (auto& note : notes)
+        noteList.add (note);
+    feed->setProperty ("notes", noteList);
+
+    return olvo::online::canonicalJson (signDocument (juce::var (feed), FeedKeys::signer().privateKey));
+}
 } // namespace tarvo::test

@@ -232,7 +232,7 @@ TEST_F (Fetch, ASelfSignedCertificateIsRefused)
     if (! openssl.existsAsFile())
         GTEST_SKIP() << "openssl is not installed (tools/install-deps.sh installs it)";
 
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tarvo-tls", {}, false);
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tarvo-tls-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
     ASSERT_TRUE (folder.createDirectory());
     const auto key = folder.getChildFile ("key.pem").getFullPathName();
     const auto certificate = folder.getChildFile ("cert.pem").getFullPathName();
