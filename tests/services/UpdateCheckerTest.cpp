@@ -225,6 +225,30 @@ TEST_F (Checker, DisabledChecksSkipOnlyTheAutomaticOne)
     EXPECT_EQ (checker.getState(), UpdateChecker::upToDate);
 }
 
+TEST_F (Checker, AFeedSignedWithTheMakersKeyPassesTheBuiltInKey)
+{
+    // Signed once with tools/feed-signer and the maker's private key.
+    const juce::String feedText (juce::CharPointer_UTF8 (
+        "{\"product\": \"TARVO-QUELM\", \"latest\": \"1.0.5\", \"released\": \"2026-12-01\", \"critical\": false,"
+        " \"download\": {\"win\": \"https://olvodsp.com/download/tarvo-quelm-1.0.5.exe\"}, \"notes\": [\"Smo"
+        "other d\xc3\xa9tente \xc2\xb7 faster meters\"], \"sig\": \"79e7894fb2f0f83581d2da29facb92fad476b7efeea84cc"
+        "e06431a24a9a3323d8019990724e53cfcc0bc2289f78492777e718059974e5607d0cb8ab62812c0e5498ed3431"
+        "cefc38f609769fc319a03a3fc576168ed3fd2b18cec5fbcd56a2869cf96a08688aeadc008dbed90c10ba8cdde6"
+        "5bbe71aab326083d3e51953b67b82b1196d28431fa4e23374a2f1205abde95d9d6f66a8a45bb559274592adffd"
+        "555c9ec2b8b68aa402aba0d3094dd14fc40473346f1aff7b384ef75285633b8078fec4b8886e4dda9865c80ebe"
+        "924d8e6e22365498afe046474a5d0d24a7cc5367d9b0df12866540c7a43ebfcc4a3e891e53f8cde48c8d9dc52d"
+        "6bde6d740023238\"}"));
+
+    UpdateChecker production (feed.function(), UpdateChecker::builtInPublicKey(), "1.0.4");
+    feed.setAnswer (feedText);
+    EXPECT_TRUE (production.runCheck (true));
+    EXPECT_EQ (production.getInfo().notes[0], juce::String (juce::CharPointer_UTF8 ("Smoother d\xc3\xa9tente \xc2\xb7 faster meters")));
+
+    feed.setAnswer (feedText.replace ("1.0.5", "1.0.6"));
+    production.runCheck (true);
+    EXPECT_EQ (production.getState(), UpdateChecker::couldNotCheck);
+}
+
 TEST_F (Checker, TheBuiltInKeyIsValid)
 {
     EXPECT_TRUE (UpdateChecker::builtInPublicKey().isValid());
