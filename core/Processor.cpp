@@ -1,4 +1,5 @@
 #include "core/Processor.h"
+#include "services/OnlineJobs.h"
 
 #include <cmath>
 
@@ -81,7 +82,9 @@ TarvoProcessor::TarvoProcessor()
 
 TarvoProcessor::~TarvoProcessor()
 {
-    --liveProcessors;
+    // No background job may outlive the last plug-in instance of the process.
+    if (--liveProcessors == 0)
+        olvo::online::stopOnlineJobs();
 }
 
 int TarvoProcessor::liveProcessorCount() noexcept { return liveProcessors.load(); }

@@ -12,6 +12,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   xvfb xauth matchbox-window-manager x11-utils
+  openssl
 )
 
 missing=()

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace olvo
+{
+/** The one way the product opens a web address, a folder or a document with the system's own
+    applications.
+
+    The target travels as one argument to the system's opener (xdg-open here), started directly
+    with an argument list: no shell ever reads it, so quotes, "$(...)" or ";" in an address or a
+    file name stay plain text. Programs are never started: only web addresses, existing folders
+    and existing documents are handed on. The framework's own launch functions are not used
+    because on Linux they build a shell command from the text.
+
+    Message thread. Each call returns true when the opener was started (what the opener then does
+    is not reported back). */
+class Launcher
+{
+public:
+    /** Opens an http:// or https:// address in the system's browser. */
+    static bool openAddress (const juce::String& address);
+
+    /** Opens an existing folder in the system's file browser. */
+    static bool openFolder (const juce::File& folder);
+
+    /** Opens an existing document with its default application; refuses programs, scripts and
+        launcher files. */
+    static bool openFile (const juce::File& file);
+
+    /** Shows the folder that holds the file. */
+    static bool revealFile (const juce::File& file);
+
+    /** True for an http:// or https:// address. */
+    static bool isWebAddress (const juce::String& address);
+
+    /** True for a file the system would run rather than open: an executable file, or a launcher
+        (".desktop") that names a program. */
+    static bool isProgram (const juce::File& file);
+
+private:
+    static bool startOpener (const juce::String& target);
+};
+} // namespace olvo

@@ -1,0 +1,118 @@
+#include "platform/Launcher.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using olvo::Launcher;
+
+namespace
+{
+/** Puts a stand-in for the system's opener first on the PATH: it records each argument it gets
+    on a line of its own, and does nothing else. */
+class FakeOpener
+{
+public:
+    FakeOpener()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tarvo-launcher-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()))),
+          oldPath (std::getenv ("PATH") != nullptr ? std::getenv ("PATH") : "")
+    {
+        folder.getChildFile ("bin").createDirectory();
+        const auto script = folder.getChildFile ("bin").getChildFile ("xdg-open");
+        script.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record().getFullPathName() + "'; done\n",
+                                false, false, "\n");
+        script.setExecutePermission (true);
+        ::setenv ("PATH", (script.getParentDirectory().getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+    }
+
+    ~FakeOpener()
+    {
+        ::setenv ("PATH", oldPath.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    juce::File record() const { return folder.getChildFile ("opened.txt"); }
+
+    /** The arguments of every opener run so far (waits a little for the first one). */
+    juce::StringArray opened (int expectedLines) const
+    {
+        for (int i = 0; i < 500; ++i)
+        {
+            auto lines = juce::StringArray::fromLines (record().loadFileAsString().trimEnd());
+            lines.removeEmptyStrings();
+
+            if (lines.size() >= expectedLines)
+                return lines;
+
+            juce::Thread::sleep (10);
+        }
+
+        return {};
+    }
+
+    const juce::File folder;
+    const juce::String oldPath;
+};
+} // namespace
+
+TEST (Launcher, AddressesTravelAsOneArgumentThatNoShellReads)
+{
+    FakeOpener opener;
+    const auto marker = opener.folder.getChildFile ("injected");
+    const auto address = "https://olvodsp.com/q?a=$(touch " + marker.getFullPathName() + ")&b='c'; `touch "
+                       + marker.getFullPathName() + "` | x";
+
+    ASSERT_TRUE (Launcher::openAddress (address));
+    EXPECT_EQ (opener.opened (1), juce::StringArray (address));
+    juce::Thread::sleep (100);
+    EXPECT_FALSE (marker.exists());
+}
+
+TEST (Launcher, OnlyWebAddressesAreOpened)
+{
+    FakeOpener opener;
+
+    for (const juce::String address : { "", "https://", "javascript:alert(1)", "file:///etc/passwd", "-h",
+                                        "/usr/bin/xterm", "ftp://example.com/" })
+        EXPECT_FALSE (Launcher::openAddress (address)) << address;
+
+    EXPECT_TRUE (Launcher::openAddress ("HTTP://olvodsp.com/"));
+    EXPECT_EQ (opener.opened (1), juce::StringArray ("HTTP://olvodsp.com/"));
+}
+
+TEST (Launcher, FoldersAndDocumentsButNeverPrograms)
+{
+    FakeOpener opener;
+    const auto folder = opener.folder.getChildFile ("a $(touch x) b; c");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+
+    const auto document = folder.getChildFile ("TARVO-Quelm-User-Manual.pdf");
+    ASSERT_TRUE (document.replaceWithText ("%PDF"));
+    const auto program = folder.getChildFile ("setup.sh");
+    ASSERT_TRUE (program.replaceWithText ("#!/bin/sh\n", false, false, "\n"));
+    ASSERT_TRUE (program.setExecutePermission (true));
+    const auto launcherFile = folder.getChildFile ("app.desktop");
+    ASSERT_TRUE (launcherFile.replaceWithText ("[Desktop Entry]\nExec=xterm\n"));
+
+    EXPECT_FALSE (Launcher::openFolder (folder.getChildFile ("missing")));
+    EXPECT_FALSE (Launcher::openFolder (document));
+    EXPECT_FALSE (Launcher::openFile (folder.getChildFile ("missing.pdf")));
+    EXPECT_FALSE (Launcher::openFile (folder));
+    EXPECT_FALSE (Launcher::openFile (program));
+    EXPECT_FALSE (Launcher::openFile (launcherFile));
+    EXPECT_TRUE (Launcher::isProgram (program));
+    EXPECT_FALSE (Launcher::isProgram (document));
+
+    ASSERT_TRUE (Launcher::openFolder (folder));
+    ASSERT_EQ (opener.opened (1).size(), 1);
+    ASSERT_TRUE (Launcher::openFile (document));
+    ASSERT_EQ (opener.opened (2).size(), 2);
+    ASSERT_TRUE (Launcher::revealFile (document));
+
+    const auto opened = opener.opened (3);
+    ASSERT_EQ (opened.size(), 3);
+    EXPECT_EQ (opened[0], folder.getFullPathName());
+    EXPECT_EQ (opened[1], document.getFullPathName());
+    EXPECT_EQ (opened[2], folder.getFullPathName());
+    EXPECT_FALSE (folder.getChildFile ("x").exists());
+}
