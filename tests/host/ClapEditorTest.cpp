@@ -179,6 +179,7 @@ TEST (ClapEditor, EditorChangesReachTheHostAsGestureAndValueEvents)
     auto* wrapper = new tarvo::clap::ClapPlugin (host.host(), &inProcessDescriptor);
     ASSERT_TRUE (host.adoptPlugin (wrapper->object()));
     auto& processor = *wrapper->audioProcessor();
+    EXPECT_EQ (processor.wrapperType, juce::AudioProcessor::wrapperType_Undefined) << "CLAP has no JUCE wrapper type";
     auto& ratio = parameterOf (processor, "ratio");
     auto& threshold = parameterOf (processor, "threshold");
 
