@@ -75,7 +75,7 @@ HostEventLoop::~HostEventLoop()
 
 bool HostEventLoop::isDriven() const noexcept
 {
-    return timerId != CLAP_INVALID_ID;
+    return timerId != CLAP_INVALID_ID || ! watchedFds.empty();
 }
 
 void HostEventLoop::updateWatchedFds()

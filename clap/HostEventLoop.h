@@ -23,7 +23,8 @@ public:
     HostEventLoop (const HostServices& host, std::function<void()> requestMainThread);
     ~HostEventLoop();
 
-    /** True when JUCE's messages get served, so windows can be shown. Any thread. */
+    /** True when JUCE's messages get served (the host runs our timer or watches our
+        descriptors), so windows can be shown. Main thread. */
     bool isDriven() const noexcept;
 
     /** Host callbacks. Main thread. */

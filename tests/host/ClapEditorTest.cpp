@@ -222,3 +222,46 @@ TEST (ClapEditor, EditorChangesReachTheHostAsGestureAndValueEvents)
     host.run (noise (2, 128, 0.1f, 2), 128, { { 5, "threshold", -10.0 } }, false, &fromProcess);
     EXPECT_TRUE (fromProcess.empty());
 }
+
+TEST (ClapEditor, AnEditorThatChangesItsSizeAsksTheHostToFollow)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display with a window manager (tools/run-tests.sh provides one)";
+
+    ClapTestHost host;
+    auto* wrapper = new tarvo::clap::ClapPlugin (host.host(), &inProcessDescriptor);
+    ASSERT_TRUE (host.adoptPlugin (wrapper->object()));
+    auto* gui = host.gui();
+    ASSERT_TRUE (gui->create (host.plugin, CLAP_WINDOW_API_X11, false));
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE (gui->get_size (host.plugin, &width, &height));
+
+    HostWindow parent (width, height);
+    ASSERT_NE (parent.display, nullptr);
+    clap_window_t window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent.window;
+    ASSERT_TRUE (gui->set_parent (host.plugin, &window));
+    ASSERT_TRUE (gui->show (host.plugin));
+    EXPECT_TRUE (host.resizeRequests.empty());
+
+    // The editor scales itself (its own scale setting): the host is asked for the scaled size.
+    auto* editor = wrapper->audioProcessor()->getActiveEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->setScaleFactor (1.5f);
+    ASSERT_EQ (host.resizeRequests.size(), 1u);
+    EXPECT_NEAR (host.resizeRequests[0].first, width * 1.5, 1.0);
+    EXPECT_NEAR (host.resizeRequests[0].second, height * 1.5, 1.0);
+
+    uint32_t scaledWidth = 0, scaledHeight = 0;
+    ASSERT_TRUE (gui->get_size (host.plugin, &scaledWidth, &scaledHeight));
+    EXPECT_EQ (scaledWidth, host.resizeRequests[0].first);
+    EXPECT_EQ (scaledHeight, host.resizeRequests[0].second);
+    EXPECT_TRUE (host.runLoopUntil ([&]
+    {
+        auto c = parent.children();
+        return c.size() == 1 && c[0].width == (int) scaledWidth && c[0].height == (int) scaledHeight;
+    }));
+
+    gui->destroy (host.plugin);
+}
