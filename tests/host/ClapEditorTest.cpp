@@ -66,6 +66,22 @@ public:
     Window window = 0;
 };
 
+/** Hands the host window to the plug-in's editor and shows it, as a host does. */
+::testing::AssertionResult embedAndShow (const ClapTestHost& host, const HostWindow& parent)
+{
+    if (parent.display == nullptr)
+        return ::testing::AssertionFailure() << "no X connection for the host window";
+
+    clap_window_t window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent.window;
+    if (! host.gui()->set_parent (host.plugin, &window))
+        return ::testing::AssertionFailure() << "set_parent refused";
+    if (! host.gui()->show (host.plugin))
+        return ::testing::AssertionFailure() << "show refused";
+    return ::testing::AssertionSuccess();
+}
+
 bool hasDisplay()
 {
     return std::getenv ("DISPLAY") != nullptr;
@@ -105,13 +121,7 @@ TEST (ClapEditor, EmbedsIntoTheHostWindowShowsHidesAndGoes)
     EXPECT_FALSE (gui->set_size (host.plugin, width + 10, height));
 
     HostWindow parent (width, height);
-    ASSERT_NE (parent.display, nullptr);
-
-    clap_window_t window {};
-    window.api = CLAP_WINDOW_API_X11;
-    window.x11 = parent.window;
-    ASSERT_TRUE (gui->set_parent (host.plugin, &window));
-    ASSERT_TRUE (gui->show (host.plugin));
+    ASSERT_TRUE (embedAndShow (host, parent));
 
     auto shownAtSize = [&]
     {
@@ -134,8 +144,7 @@ TEST (ClapEditor, EmbedsIntoTheHostWindowShowsHidesAndGoes)
 
     // A second editor can be made after the first has gone.
     ASSERT_TRUE (gui->create (host.plugin, CLAP_WINDOW_API_X11, false));
-    ASSERT_TRUE (gui->set_parent (host.plugin, &window));
-    ASSERT_TRUE (gui->show (host.plugin));
+    ASSERT_TRUE (embedAndShow (host, parent));
     EXPECT_TRUE (host.runLoopUntil (shownAtSize));
 
     // Destroying the plug-in with its editor open closes the window and gives back every timer
@@ -237,12 +246,7 @@ TEST (ClapEditor, AnEditorThatChangesItsSizeAsksTheHostToFollow)
     ASSERT_TRUE (gui->get_size (host.plugin, &width, &height));
 
     HostWindow parent (width, height);
-    ASSERT_NE (parent.display, nullptr);
-    clap_window_t window {};
-    window.api = CLAP_WINDOW_API_X11;
-    window.x11 = parent.window;
-    ASSERT_TRUE (gui->set_parent (host.plugin, &window));
-    ASSERT_TRUE (gui->show (host.plugin));
+    ASSERT_TRUE (embedAndShow (host, parent));
     EXPECT_TRUE (host.resizeRequests.empty());
 
     // The editor scales itself (its own scale setting): the host is asked for the scaled size.
