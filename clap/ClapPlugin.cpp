@@ -370,7 +370,8 @@ void ClapPlugin::flushParams (const clap_input_events_t* in, const clap_output_e
 
 const void* ClapPlugin::extension (const char* id) const
 {
-    if (id == nullptr)
+    // Every extension works on the processor, which exists from init on.
+    if (id == nullptr || processor == nullptr)
         return nullptr;
 
     const auto is = [id] (const char* name) { return std::strcmp (id, name) == 0; };
