@@ -9,11 +9,6 @@ std::atomic<int> liveProcessors { 0 };
 
 constexpr float dbToGainFactor = 0.115129247f; // ln 10 / 20
 
-// Smoothing times in seconds (a 30, 50 or 20 ms ramp to 99 %: time / 4.6).
-constexpr float controlSmoothingSeconds = 0.006521739f;
-constexpr float driveSmoothingSeconds = 0.010869565f;
-constexpr float deltaSmoothingSeconds = 0.004347826f;
-
 enum ParamIndex
 {
     thresholdIndex, ratioIndex, attackIndex, releaseIndex, mixIndex, makeupIndex, driveIndex,
@@ -94,17 +89,17 @@ const juce::String TarvoProcessor::getName() const { return "TARVO Quelm"; }
 void TarvoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     hostSampleRate = sampleRate;
-    const auto blockSize = juce::jmax (1, maximumBlockSize);
+    const auto maximumLength = juce::jmax (1, maximumBlockSize);
 
     for (size_t i = 0; i < oversamplers.size(); ++i)
     {
         oversamplers[i] = std::make_unique<juce::dsp::Oversampling<float>> (
             2, i, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
-        oversamplers[i]->initProcessing ((size_t) blockSize);
+        oversamplers[i]->initProcessing ((size_t) maximumLength);
     }
 
-    if (scratch.getNumChannels() != 2 || scratch.getNumSamples() != blockSize)
-        scratch.setSize (2, blockSize);
+    if (scratch.getNumChannels() != 2 || scratch.getNumSamples() != maximumLength)
+        scratch.setSize (2, maximumLength);
 
     oversamplingIndex = -1;
     updateOversampling();

@@ -50,7 +50,9 @@ TEST (ParameterLayout, DefaultsAndTexts)
         EXPECT_FLOAT_EQ (p.convertFrom0to1 (p.getDefaultValue()), c.plain) << c.id;
         EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (c.id)->load(), c.plain) << c.id;
         if (c.text != nullptr)
+        {
             EXPECT_EQ (p.getText (p.getDefaultValue(), 100), juce::String (c.text)) << c.id;
+        }
     }
 
     auto& mix = param (processor, "mix");
