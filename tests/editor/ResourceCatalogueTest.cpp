@@ -31,7 +31,7 @@ TEST (ResourceCatalogue, EveryEntryHoldsTheBytesOfItsSourceFile)
         int size = -1;
         const auto* data = tarvo::ui::productResource (tarvo::ui::productResourceNames[i], size);
         ASSERT_NE (data, nullptr);
-        EXPECT_EQ ((size_t) size, expected.getSize());
+        ASSERT_EQ ((size_t) size, expected.getSize());
         EXPECT_EQ (std::memcmp (data, expected.getData(), expected.getSize()), 0);
 
         int sizeByFile = -1;

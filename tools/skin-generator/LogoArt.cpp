@@ -82,13 +82,13 @@ namespace
     juce::Path makerSymbol (float x, float y)
     {
         juce::Path arc;
-        arc.addCentredArc (128, 128, 86, 86, 0.0f, juce::degreesToRadians (70.0f), juce::degreesToRadians (380.0f), true);
+        arc.addCentredArc (128, 128, 84, 84, 0.0f, juce::degreesToRadians (95.0f), juce::degreesToRadians (355.0f), true);
 
         juce::Path ring;
-        juce::PathStrokeType (44.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (ring, arc);
+        juce::PathStrokeType (40.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (ring, arc);
 
         juce::Path symbol (ring);
-        symbol.addEllipse (128 + 86 * std::sin (juce::degreesToRadians (45.0f)) - 24, 128 - 86 * std::cos (juce::degreesToRadians (45.0f)) - 24, 48, 48);
+        symbol.addEllipse (128 + 84 * std::sin (juce::degreesToRadians (45.0f)) - 21, 128 - 84 * std::cos (juce::degreesToRadians (45.0f)) - 21, 42, 42);
         symbol.applyTransform (juce::AffineTransform::translation (x, y));
         return symbol;
     }

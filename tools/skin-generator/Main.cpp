@@ -235,6 +235,26 @@ namespace
             save (composed.getClippedImage ({ 1660, 0, 420, 640 }).createCopy(), dir.getChildFile ("lit-right.png"));
             save (composed.getClippedImage ({ 0, 100, 520, 540 }).createCopy(), dir.getChildFile ("lit-left.png"));
             save (composed.getClippedImage ({ 520, 80, 260, 260 }).createCopy(), dir.getChildFile ("lit-knob.png"));
+
+            juce::Image sheet (juce::Image::ARGB, 1300, 560, true, juce::SoftwareImageType());
+            {
+                juce::Graphics s (sheet);
+                s.fillAll (juce::Colour (0xFF30372Au));
+                int x = 10;
+
+                for (auto& f : svgs)
+                {
+                    auto d = parse (f);
+                    const auto wide = f.fileName.contains ("horizontal") || f.fileName.contains ("wordmark");
+                    const auto box = wide ? juce::Rectangle<float> ((float) (wide && f.fileName.contains ("word") ? 10 : 10), f.fileName.contains ("word") ? 280.0f : 420.0f, 640.0f, 150.0f)
+                                          : juce::Rectangle<float> ((float) x, 10.0f, 256.0f, 256.0f);
+                    d->drawWithin (s, box, juce::RectanglePlacement::centred, 1.0f);
+
+                    if (! wide)
+                        x += 266;
+                }
+            }
+            save (sheet, dir.getChildFile ("logos.png"));
         }
 
         return 0;

@@ -236,7 +236,7 @@ namespace
         const auto scale = scaleFor (k.id);
         const auto big = k.radius > 40.0f;
         const auto r0 = k.radius + 3.0f;
-        const auto font = olvo::uiFont (olvo::FontFace::condensedSemiBold, big ? 8.5f : 7.5f, 0.04f);
+        const auto font = olvo::uiFont (olvo::FontFace::condensedSemiBold, big ? 8.5f : 8.0f, 0.04f);
 
         for (auto t : scale.ticks)
         {

@@ -28,7 +28,7 @@ float smoothStep (float edge0, float edge1, float x)
 
 float hashNoise (int x, int y, int seed)
 {
-    auto h = (juce::uint32) (x * 374761393 + y * 668265263 + seed * 2147483647);
+    auto h = (juce::uint32) x * 374761393u + (juce::uint32) y * 668265263u + (juce::uint32) seed * 2147483647u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
     return (float) (h & 0xFFFFu) / 32767.5f - 1.0f;
