@@ -106,36 +106,56 @@ namespace
             .withExtraKerningFactor (font.getExtraKerningFactor() / scale);
     }
 
-    bool needsSymbolFace (const juce::Font& font, juce::juce_wchar c)
+    bool lookUpGlyph (juce::Typeface& typeface, const juce::String& key, juce::juce_wchar c);
+
+    /** Decides, character by character, which face draws a text; the faces and their cache
+        keys are looked up once per text. */
+    class FallbackChain
     {
-        if (isSpaceCharacter (c))
-            return false;
+    public:
+        explicit FallbackChain (const juce::Font& fontToUse)
+            : font (fontToUse), primary (font.getTypefacePtr()), symbols (symbolTypeface())
+        {
+            if (primary != nullptr)
+                primaryKey = faceKey (*primary);
 
-        auto primary = font.getTypefacePtr();
+            if (symbols != nullptr)
+                symbolKey = faceKey (*symbols);
+        }
 
-        if (primary == nullptr || hasGlyph (*primary, c))
-            return false;
+        bool needsSymbolFace (juce::juce_wchar c) const
+        {
+            if (isSpaceCharacter (c) || primary == nullptr || symbols == nullptr)
+                return false;
 
-        auto symbols = symbolTypeface();
-        return symbols != nullptr && hasGlyph (*symbols, c);
-    }
+            return ! lookUpGlyph (*primary, primaryKey, c) && lookUpGlyph (*symbols, symbolKey, c);
+        }
+
+        juce::Font fontFor (bool symbol) const { return symbol ? symbolFontFor (font) : font; }
+
+    private:
+        const juce::Font& font;
+        juce::Typeface::Ptr primary, symbols;
+        juce::String primaryKey, symbolKey;
+    };
 
     /** Calls visit (runText, runFont) for each stretch of text drawn in one font. */
     template <typename Visitor>
     void forEachRun (const juce::Font& font, const juce::String& text, Visitor&& visit)
     {
+        const FallbackChain chain (font);
         auto t = text.getCharPointer();
 
         while (! t.isEmpty())
         {
             const auto runStart = t;
-            const auto symbol = needsSymbolFace (font, *t);
+            const auto symbol = chain.needsSymbolFace (*t);
 
             do
                 ++t;
-            while (! t.isEmpty() && needsSymbolFace (font, *t) == symbol);
+            while (! t.isEmpty() && chain.needsSymbolFace (*t) == symbol);
 
-            visit (juce::String (runStart, t), symbol ? symbolFontFor (font) : font);
+            visit (juce::String (runStart, t), chain.fontFor (symbol));
         }
     }
 
@@ -250,35 +270,44 @@ juce::Typeface::Ptr symbolTypeface()
     return SymbolFace::getInstance()->typeface;
 }
 
+namespace
+{
+    bool lookUpGlyph (juce::Typeface& typeface, const juce::String& key, juce::juce_wchar c)
+    {
+        if (isSpaceCharacter (c))
+            return true;
+
+        auto& cache = faceCache();
+        const auto entry = std::make_pair (key, c);
+
+        {
+            const std::lock_guard<std::mutex> guard (cache.lock);
+
+            if (auto found = cache.glyphs.find (entry); found != cache.glyphs.end())
+                return found->second;
+        }
+
+        // A face maps a character it lacks to its missing glyph: either the same glyph number as
+        // the absent character (native faces) or the same outline (faces built from the file).
+        const auto wanted = shapeOf (typeface, c);
+        const auto missing = shapeOf (typeface, absentCharacter);
+        const auto present = wanted.number >= 0 && wanted.number != missing.number && ! (wanted.outline == missing.outline);
+
+        const std::lock_guard<std::mutex> guard (cache.lock);
+        cache.glyphs.emplace (entry, present);
+        return present;
+    }
+} // namespace
+
 bool hasGlyph (juce::Typeface& typeface, juce::juce_wchar c)
 {
-    if (isSpaceCharacter (c))
-        return true;
-
-    auto& cache = faceCache();
-    const auto key = std::make_pair (faceKey (typeface), c);
-
-    {
-        const std::lock_guard<std::mutex> guard (cache.lock);
-
-        if (auto found = cache.glyphs.find (key); found != cache.glyphs.end())
-            return found->second;
-    }
-
-    // A face maps a character it lacks to its missing glyph: either the same glyph number as
-    // the absent character (native faces) or the same outline (faces built from the file).
-    const auto wanted = shapeOf (typeface, c);
-    const auto missing = shapeOf (typeface, absentCharacter);
-    const auto present = wanted.number >= 0 && wanted.number != missing.number && ! (wanted.outline == missing.outline);
-
-    const std::lock_guard<std::mutex> guard (cache.lock);
-    cache.glyphs.emplace (key, present);
-    return present;
+    return lookUpGlyph (typeface, faceKey (typeface), c);
 }
 
 juce::Font fontForCharacter (const juce::Font& font, juce::juce_wchar c)
 {
-    return needsSymbolFace (font, c) ? symbolFontFor (font) : font;
+    const FallbackChain chain (font);
+    return chain.fontFor (chain.needsSymbolFace (c));
 }
 
 float addTextLine (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text,
