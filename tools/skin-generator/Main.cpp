@@ -1,6 +1,8 @@
 // Renders every skin picture, the logos, the blurred panel and a preview from the layout file.
 // Usage: tarvo_skin_generator <repository root>
 // Writes resources/skin/*, resources/logos/* and tools/skin-generator/panel-preview.png.
+// With TARVO_SKIN_LIT_PREVIEW=<folder> it also writes close-ups with the meter and buttons lit and
+// a sheet of the logos there, for checking the artwork by eye.
 
 #include "Art.h"
 
