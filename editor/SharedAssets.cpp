@@ -1,0 +1,260 @@
+#include "editor/SharedAssets.h"
+
+#include "editor/ResourceCatalogue.h"
+#include "kit/Palette.h"
+
+namespace tarvo::ui
+{
+namespace
+{
+    juce::Typeface::Ptr typefaceFrom (const char* resourceName)
+    {
+        int numBytes = 0;
+
+        if (auto* data = productResource (resourceName, numBytes); data != nullptr && numBytes > 0)
+            return juce::Typeface::createSystemTypefaceFor (data, (size_t) numBytes);
+
+        return {};
+    }
+
+    juce::Image loadSkinImage (const juce::String& baseName)
+    {
+        int numBytes = 0;
+
+        if (auto* data = productResourceByFileName ((baseName + "@2x.png").toRawUTF8(), numBytes); data != nullptr)
+            return juce::ImageFileFormat::loadFrom (data, (size_t) numBytes);
+
+        return {};
+    }
+
+    float number (const juce::var& v)
+    {
+        return (float) (double) v;
+    }
+
+    juce::Rectangle<float> rectangleFrom (const juce::var& v)
+    {
+        if (auto* a = v.getArray(); a != nullptr && a->size() >= 4)
+            return { number ((*a)[0]), number ((*a)[1]), number ((*a)[2]), number ((*a)[3]) };
+
+        jassertfalse; // the layout file is part of the build: every rectangle has four numbers
+        return {};
+    }
+
+    juce::Point<float> pointFrom (const juce::var& v)
+    {
+        if (auto* a = v.getArray(); a != nullptr && a->size() >= 2)
+            return { number ((*a)[0]), number ((*a)[1]) };
+
+        return {};
+    }
+
+    template <typename Fn>
+    void forEachElement (const juce::var& list, Fn&& fn)
+    {
+        if (auto* a = list.getArray())
+            for (auto& element : *a)
+                fn (element);
+    }
+
+    SharedAssets::KnobSpec knobFrom (const juce::var& v)
+    {
+        SharedAssets::KnobSpec k;
+        k.id = v["id"].toString();
+        k.label = v["label"].toString();
+        k.image = v["image"].toString();
+        k.frames = (int) v["frames"];
+        k.dest = rectangleFrom (v["dest"]);
+        k.centre = pointFrom (v["centre"]);
+        k.labelCentre = pointFrom (v["labelCentre"]);
+        k.radius = number (v["radius"]);
+        forEachElement (v["angles"], [&k] (const juce::var& a) { k.angles.add (number (a)); });
+        return k;
+    }
+
+    SharedAssets::ButtonSpec buttonFrom (const juce::var& v)
+    {
+        SharedAssets::ButtonSpec b;
+        b.id = v["id"].toString();
+        b.label = v["label"].toString();
+        b.imageOn = v["imageOn"].toString();
+        b.dest = rectangleFrom (v["dest"]);
+        b.hit = rectangleFrom (v["hit"]);
+        b.hzReadoutCentre = pointFrom (v["hzReadoutCentre"]);
+        return b;
+    }
+} // namespace
+
+std::shared_ptr<SharedAssets> SharedAssets::get()
+{
+    struct Holder
+    {
+        juce::SpinLock lock;
+        std::weak_ptr<SharedAssets> assets;
+    };
+
+    static Holder holder;
+    const juce::SpinLock::ScopedLockType scope (holder.lock);
+
+    if (auto existing = holder.assets.lock())
+        return existing;
+
+    auto created = std::make_shared<SharedAssets>();
+    holder.assets = created;
+    return created;
+}
+
+SharedAssets::SharedAssets()
+{
+    semiBoldFace = typefaceFrom ("BarlowSemiBold_ttf");
+    regularFace = typefaceFrom ("BarlowRegular_ttf");
+    condensedSemiBoldFace = typefaceFrom ("BarlowCondensedSemiBold_ttf");
+    condensedBlackFace = typefaceFrom ("BarlowCondensedBlack_ttf");
+
+    int numBytes = 0;
+    const auto* layoutText = productResource ("layout_json", numBytes);
+    const auto layout = layoutText != nullptr ? juce::JSON::parse (juce::String::fromUTF8 (layoutText, numBytes))
+                                              : juce::var();
+    jassert (layout.isObject()); // a malformed layout file is a build fault
+
+    forEachElement (layout["knobs"], [this] (const juce::var& v) { knobs.add (knobFrom (v)); });
+    forEachElement (layout["leds"], [this] (const juce::var& v) { leds.add ({ number (v["grDb"]), rectangleFrom (v["dest"]) }); });
+    forEachElement (layout["buttons"], [this] (const juce::var& v) { buttons.add (buttonFrom (v)); });
+
+    readoutArea = rectangleFrom (layout["grReadout"]["rect"]);
+    logoArea = rectangleFrom (layout["hotspots"]["logoBypass"]);
+
+    background = loadSkinImage ("background");
+
+    if (auto* blur = productResource ("panel_blur_jpg", numBytes))
+        panelBlur = juce::ImageCache::getFromMemory (blur, numBytes);
+}
+
+SharedAssets::~SharedAssets() = default;
+
+const juce::Image& SharedAssets::image (const juce::String& baseName)
+{
+    std::unique_lock<std::mutex> lock (imageLock);
+
+    for (;;)
+    {
+        if (auto found = images.find (baseName); found != images.end())
+            return found->second;
+
+        if (decoding.count (baseName) == 0)
+            break;
+
+        // Another thread is decoding this picture; its result is ours too.
+        imageDecoded.wait (lock);
+    }
+
+    decoding.insert (baseName);
+    lock.unlock();
+
+    // Decoding a strip takes long: other pictures stay available meanwhile. A missing picture
+    // is stored as a null image, so it is looked for only once.
+    auto decoded = loadSkinImage (baseName);
+
+    lock.lock();
+    decoding.erase (baseName);
+    auto& stored = images.emplace (baseName, std::move (decoded)).first->second;
+    imageDecoded.notify_all();
+    return stored;
+}
+
+const juce::Image& SharedAssets::panelBackground (bool highContrast)
+{
+    return highContrast ? image ("background_hc") : background;
+}
+
+void SharedAssets::preloadImages()
+{
+    for (auto& knob : knobs)
+        image (knob.image);
+
+    for (auto& button : buttons)
+        image (button.imageOn);
+
+    image ("leds_on");
+    image ("leds_peak");
+}
+
+const SharedAssets::KnobSpec* SharedAssets::findKnob (const juce::String& id) const
+{
+    for (auto& knob : knobs)
+        if (knob.id == id)
+            return &knob;
+
+    return nullptr;
+}
+
+const SharedAssets::ButtonSpec* SharedAssets::findButton (const juce::String& id) const
+{
+    for (auto& button : buttons)
+        if (button.id == id)
+            return &button;
+
+    return nullptr;
+}
+
+juce::Font SharedAssets::font (const char* styleKey, float height) const
+{
+    const juce::String key (styleKey);
+    auto face = semiBoldFace;
+
+    if (key == "BR")
+        face = regularFace;
+    else if (key == "BC")
+        face = condensedSemiBoldFace;
+    else if (key == "BK")
+        face = condensedBlackFace;
+
+    return (face != nullptr ? juce::Font (face) : juce::Font()).withHeight (height);
+}
+
+std::unique_ptr<juce::Drawable> SharedAssets::drawable (const char* fileName)
+{
+    int numBytes = 0;
+
+    if (auto* data = productResourceByFileName (fileName, numBytes); data != nullptr && numBytes > 0)
+        return juce::Drawable::createFromImageData (data, (size_t) numBytes);
+
+    return {};
+}
+
+//==============================================================================
+void drawFrostedPanel (juce::Graphics& g, const SharedAssets& assets, juce::Rectangle<float> area,
+                       juce::Point<float> imageOrigin, float cornerRadius)
+{
+    const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+    const auto r = cornerRadius;
+    const auto hairline = palette::hairline();
+
+    const juce::Graphics::ScopedSaveState saved (g);
+
+    juce::Path shape;
+    shape.addRoundedRectangle (area, r);
+    juce::DropShadow (juce::Colour (0x8C000000u), 28, { 0, 12 }).drawForPath (g, shape);
+
+    g.reduceClipRegion (shape);
+
+    g.setColour (palette::glassDark());
+    g.fillRect (area);
+
+    if (assets.panelBlur.isValid())
+        g.drawImage (assets.panelBlur, { imageOrigin.x, imageOrigin.y, 1040.0f, 320.0f },
+                     juce::RectanglePlacement::stretchToFit);
+
+    g.setColour (palette::glassTint().withAlpha ((juce::uint8) 0xDB));
+    g.fillRect (area);
+
+    if (x + w - r > x + r)
+    {
+        g.setColour (hairline.withAlpha ((juce::uint8) 0x12));
+        g.fillRect (juce::Rectangle<float> (x + r, std::trunc (y) + 1.0f, w - 2.0f * r, 1.0f));
+    }
+
+    g.setColour (hairline.withAlpha ((juce::uint8) 0x29));
+    g.drawRoundedRectangle (x + 0.5f, y + 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), r, 1.0f);
+}
+} // namespace tarvo::ui
