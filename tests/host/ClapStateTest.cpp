@@ -1,6 +1,7 @@
 #include "ClapTestHost.h"
 
 #include "core/Processor.h"
+#include "support/HostedVst3.h"
 
 #include <gtest/gtest.h>
 
@@ -10,28 +11,6 @@ using namespace tarvo::test;
 
 namespace
 {
-std::unique_ptr<juce::AudioPluginInstance> loadVst3()
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, TARVO_VST3_PATH);
-    if (types.size() != 1)
-        return nullptr;
-    juce::String error;
-    return format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
-}
-
-// JUCE's VST3 hosting wraps the plug-in's component state (base64) in an XML of its own.
-juce::MemoryBlock vst3ComponentState (juce::AudioPluginInstance& vst3)
-{
-    juce::MemoryBlock hostState, component;
-    vst3.getStateInformation (hostState);
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-        if (auto* child = xml->getChildByName ("IComponent"))
-            component.fromBase64Encoding (child->getAllSubText());
-    return component;
-}
-
 void setVst3ComponentState (juce::AudioPluginInstance& vst3, const juce::MemoryBlock& component)
 {
     juce::XmlElement xml ("VST3PluginState");
@@ -104,7 +83,7 @@ TEST (ClapState, SavedThroughTheClapRestoresInTheVst3ByteForByte)
     reference.getStateInformation (referenceState);
     EXPECT_EQ (clapState, referenceState);
 
-    auto vst3 = loadVst3();
+    auto vst3 = loadBuiltVst3();
     ASSERT_NE (vst3, nullptr) << TARVO_VST3_PATH;
     setVst3ComponentState (*vst3, clapState);
     for (const auto& s : changedSettings)
@@ -114,7 +93,7 @@ TEST (ClapState, SavedThroughTheClapRestoresInTheVst3ByteForByte)
 
 TEST (ClapState, SavedThroughTheVst3RestoresInTheClapByteForByte)
 {
-    auto vst3 = loadVst3();
+    auto vst3 = loadBuiltVst3();
     ASSERT_NE (vst3, nullptr) << TARVO_VST3_PATH;
     TarvoProcessor reference;
     for (const auto& s : changedSettings)

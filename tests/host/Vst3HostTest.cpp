@@ -1,4 +1,5 @@
 #include "core/Processor.h"
+#include "support/HostedVst3.h"
 #include "support/ProcessorHarness.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -8,18 +9,6 @@ using namespace tarvo::test;
 
 namespace
 {
-std::unique_ptr<juce::AudioPluginInstance> loadBuiltVst3 (double rate, int blockSize)
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, TARVO_VST3_PATH);
-    if (types.size() != 1)
-        return nullptr;
-
-    juce::String error;
-    return format.createInstanceFromDescription (*types[0], rate, blockSize, error);
-}
-
 // VST3 hosts see hashed numeric ids; the host order is the same as ours.
 juce::AudioProcessorParameter* hostedParameter (juce::AudioPluginInstance& plugin, const juce::String& id)
 {

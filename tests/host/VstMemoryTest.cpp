@@ -1,6 +1,8 @@
 // The built VST3 as a host sees it: its program list, a program change, and a saved state that
 // brings back the preset identity and the A/B slots in a new instance.
 
+#include "support/HostedVst3.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -40,18 +42,11 @@ class VstMemoryTest : public ::testing::Test
 {
 protected:
     PrivateHome home;
-    juce::VST3PluginFormat format;
 
-    std::unique_ptr<juce::AudioPluginInstance> load()
+    static std::unique_ptr<juce::AudioPluginInstance> load()
     {
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, TARVO_VST3_PATH);
-        if (types.size() != 1)
-            return {};
-
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
-        EXPECT_TRUE (error.isEmpty()) << error;
+        auto instance = tarvo::test::loadBuiltVst3();
+        EXPECT_NE (instance, nullptr);
         return instance;
     }
 
