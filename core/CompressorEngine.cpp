@@ -1,6 +1,7 @@
 #include "core/CompressorEngine.h"
 
 #include "core/FilterDesign.h"
+#include "core/Float4.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,75 +150,193 @@ void CompressorEngine::reset() noexcept
 
 void CompressorEngine::process (float* left, float* right, int numSamples) noexcept
 {
-    if (numSamples < 1)
-        return;
+    const bool mono = left == right;
+    for (int start = 0; start < numSamples; start += chunkSize)
+        processChunk (left + start, right + start, std::min (chunkSize, numSamples - start), mono);
+}
 
-    const bool stereo = left != right;
-    const int numChannels = stereo ? 2 : 1;
-    float* const channels[2] = { left, right };
-
-    for (int n = 0; n < numSamples; ++n)
+// Each stretch runs in passes: first the detector and the controls, sample by sample; then the
+// character stage of both channels side by side; then the crossfade and the output mix.
+void CompressorEngine::processChunk (float* left, float* right, int numSamples, bool mono) noexcept
+{
+    computeControls (left, right, numSamples, mono);
+    runBank (activeBank, left, right, chunk.wetLeft.data(), chunk.wetRight.data(), numSamples, mono);
+    if (fadeFromCharacter >= 0)
     {
-        const float xL = left[n];
-        const float xR = stereo ? right[n] : xL;
-        const float x[2] = { xL, xR };
+        // The old bank may run a few samples past the end of the fade; nobody hears those, and a
+        // new fade configures (and clears) that bank before it is heard again.
+        runBank (activeBank ^ 1, left, right, chunk.oldLeft.data(), chunk.oldRight.data(), numSamples, mono);
+        crossfade (numSamples, mono);
+    }
+    mixOutput (left, right, numSamples, mono);
+}
 
-        float sL = xL, sR = xR;
-        if (sidechainFilterOn)
+bool CompressorEngine::fillSmoothed (Smoother& smoother, float* values, int numSamples) noexcept
+{
+    if (smoother.isSettled())
+    {
+        std::fill (values, values + numSamples, smoother.current);
+        return true;
+    }
+    for (int i = 0; i < numSamples; ++i)
+        values[i] = smoother.step();
+    return false;
+}
+
+// The controls run in separate passes: each smoother and each follower is its own chain, and the
+// logarithms and exponentials in between depend on nothing but their own sample.
+void CompressorEngine::computeControls (const float* left, const float* right, int numSamples, bool mono) noexcept
+{
+    fillSmoothed (thresholdSmoother, chunk.threshold.data(), numSamples);
+    detectLevels (left, right, numSamples, mono);
+    followEnvelope (numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float reduction = chunk.reduction[(size_t) i];
+        chunk.gain[(size_t) i] = std::exp (-reduction * nepersPerDb);
+        chunk.evenAmount[(size_t) i] = (reduction * 0.12f + 1.0f) * 0.0006f;
+    }
+
+    computeMakeup (numSamples);
+
+    if (fillSmoothed (driveSmoother, chunk.drive.data(), numSamples))
+        std::fill_n (chunk.limitTerm.data(), numSamples, makeDriveState (driveSmoother.current).limitTerm);
+    else
+        for (int i = 0; i < numSamples; ++i)
+            chunk.limitTerm[(size_t) i] = makeDriveState (chunk.drive[(size_t) i]).limitTerm;
+
+    const bool mixRests = fillSmoothed (mixSmoother, chunk.mix.data(), numSamples);
+    const bool bypassRests = fillSmoothed (bypassSmoother, chunk.bypass.data(), numSamples);
+    const bool deltaRests = fillSmoothed (deltaSmoother, chunk.delta.data(), numSamples);
+    chunk.plainWet = mixRests && bypassRests && deltaRests && mixSmoother.current == 1.0f
+                     && bypassSmoother.current == 0.0f && deltaSmoother.current == 0.0f;
+}
+
+void CompressorEngine::detectLevels (const float* left, const float* right, int numSamples, bool mono) noexcept
+{
+    auto& level = chunk.level;
+    if (sidechainFilterOn)
+    {
+        for (int i = 0; i < numSamples; ++i)
         {
-            sL = (float) sidechainFilters[0].process (xL);
-            sR = stereo ? (float) sidechainFilters[1].process (xR) : sL;
+            const float sideLeft = (float) sidechainFilters[0].process (left[i]);
+            const float sideRight = mono ? sideLeft : (float) sidechainFilters[1].process (right[i]);
+            level[(size_t) i] = std::max (std::abs (sideLeft), std::abs (sideRight));
         }
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+            level[(size_t) i] = std::max (std::abs (left[i]), std::abs (mono ? left[i] : right[i]));
+    }
 
-        const float thr = thresholdSmoother.step();
-        const float p = std::max ({ std::abs (sL), std::abs (sR), detectorFloor });
-        const float level = std::log (p) * dbPerNeper;
-        const float over = level - thr - thresholdOffset;
-        const float gs = curve.reductionDb (over);
+    for (int i = 0; i < numSamples; ++i)
+        level[(size_t) i] = std::log (std::max (level[(size_t) i], detectorFloor)) * dbPerNeper;
+}
 
-        envelopeDb = onePole (gs, envelopeDb, gs > envelopeDb ? attackCoeff : releaseCoeff);
+void CompressorEngine::followEnvelope (int numSamples) noexcept
+{
+    // Locals, so that the followers stay in registers through the loop.
+    float envelope = envelopeDb, slow = slowEnvelopeDb, reduction = gainReductionDb;
+    const float attack = attackCoeff, release = releaseCoeff, rise = slowRiseCoeff, fall = slowFallCoeff;
+    const float offset = thresholdOffset;
+    const GainCurve gainCurve = curve;
 
-        float reduction = envelopeDb;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto n = (size_t) i;
+        const float over = chunk.level[n] - chunk.threshold[n] - offset;
+        const float target = gainCurve.reductionDb (over);
+        envelope = onePole (target, envelope, target > envelope ? attack : release);
+        reduction = envelope;
         if (autoRelease)
         {
-            slowEnvelopeDb = onePole (envelopeDb, slowEnvelopeDb,
-                                      envelopeDb > slowEnvelopeDb ? slowRiseCoeff : slowFallCoeff);
-            reduction = std::max (envelopeDb, slowEnvelopeDb);
+            slow = onePole (envelope, slow, envelope > slow ? rise : fall);
+            reduction = std::max (envelope, slow);
         }
-        gainReductionDb = reduction;
+        chunk.reduction[n] = reduction;
+    }
 
-        const float g = std::exp (-reduction * nepersPerDb);
+    envelopeDb = envelope;
+    slowEnvelopeDb = slow;
+    gainReductionDb = reduction;
+}
 
+void CompressorEngine::computeMakeup (int numSamples) noexcept
+{
+    auto* makeupGain = chunk.makeupGain.data();
+    if (! autoGain && autoGainDb == 0.0f && makeupSmoother.isSettled())
+    {
+        std::fill_n (makeupGain, numSamples, std::exp ((autoGainDb + makeupSmoother.current) * nepersPerDb));
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float reduction = chunk.reduction[(size_t) i];
         autoGainDb = autoGain ? onePole (reduction, autoGainDb, autoGainCoeff) : autoGainDb * autoGainCoeff;
-        const float makeupGain = std::exp ((autoGainDb + makeupSmoother.step()) * nepersPerDb);
+        makeupGain[i] = std::exp ((autoGainDb + makeupSmoother.step()) * nepersPerDb);
+    }
+}
 
-        const DriveState driveState = makeDriveState (driveSmoother.step());
-        const float k2 = (reduction * 0.12f + 1.0f) * 0.0006f;
-        const float m = mixSmoother.step();
-        const float b = bypassSmoother.step();
-        const float d = deltaSmoother.step();
+void CompressorEngine::runBank (int bank, const float* left, const float* right, float* wetLeft, float* wetRight,
+                                int numSamples, bool mono) noexcept
+{
+    auto& channels = banks[(size_t) bank];
+    const StageControls controls { chunk.gain.data(), chunk.evenAmount.data(), chunk.drive.data(),
+                                   chunk.limitTerm.data() };
+    CharacterChannel::processPair (channels[0], mono ? channels[0] : channels[1], left, mono ? left : right,
+                                   controls, wetLeft, wetRight, numSamples);
+}
 
-        for (int c = 0; c < numChannels; ++c)
+void CompressorEngine::crossfade (int numSamples, bool mono) noexcept
+{
+    // The fade steps once per channel: the left sample takes the first step, the right the second.
+    for (int i = 0; i < numSamples && fadeFromCharacter >= 0; ++i)
+    {
+        const auto n = (size_t) i;
+        float f = fadeSmoother.step();
+        chunk.wetLeft[n] = (1.0f - f) * chunk.oldLeft[n] + f * chunk.wetLeft[n];
+        if (! mono)
         {
-            const float dry = x[c];
-            const float compressed = g * dry;
-            const float q = std::clamp (compressed, -4.0f, 4.0f);
-            const float y = compressed + k2 * q * q;
-
-            float wet = banks[(size_t) activeBank][(size_t) c].process (y, driveState);
-            if (fadeFromCharacter >= 0)
-            {
-                const float f = fadeSmoother.step();
-                const float old = banks[(size_t) (activeBank ^ 1)][(size_t) c].process (y, driveState);
-                wet = (1.0f - f) * old + f * wet;
-            }
-
-            channels[c][n] = ((wet * m * makeupGain + (1.0f - m) * dry) * (1.0f - d) + (dry - g * dry) * d) * (1.0f - b)
-                             + b * dry;
+            f = fadeSmoother.step();
+            chunk.wetRight[n] = (1.0f - f) * chunk.oldRight[n] + f * chunk.wetRight[n];
         }
-
-        if (fadeFromCharacter >= 0 && fadeSmoother.current > 0.999f)
+        if (fadeSmoother.current > 0.999f)
             fadeFromCharacter = -1;
+    }
+}
+
+void CompressorEngine::mixOutput (float* left, float* right, int numSamples, bool mono) const noexcept
+{
+    if (chunk.plainWet)
+    {
+        // The full mix below with m = 1, d = 0 and b = 0 comes to exactly this.
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto n = (size_t) i;
+            left[i] = chunk.wetLeft[n] * chunk.makeupGain[n];
+            if (! mono)
+                right[i] = chunk.wetRight[n] * chunk.makeupGain[n];
+        }
+        return;
+    }
+
+    const auto one = Float4::broadcast (1.0f);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto n = (size_t) i;
+        const auto x = Float4::of (left[i], mono ? left[i] : right[i]);
+        const auto wet = Float4::of (chunk.wetLeft[n], chunk.wetRight[n]);
+        const auto g = Float4::broadcast (chunk.gain[n]), m = Float4::broadcast (chunk.mix[n]);
+        const auto d = Float4::broadcast (chunk.delta[n]), b = Float4::broadcast (chunk.bypass[n]);
+        const auto makeupGain = Float4::broadcast (chunk.makeupGain[n]);
+
+        const auto out = ((wet * m * makeupGain + (one - m) * x) * (one - d) + (x - g * x) * d) * (one - b) + b * x;
+        left[i] = out.lane0();
+        if (! mono)
+            right[i] = out.lane1();
     }
 }
 } // namespace tarvo

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/Float4.h"
+
+namespace tarvo
+{
+/** Two doubles computed side by side: filter states of both channels, and the tanh of the
+    character stage. Audio thread. */
+struct Double2
+{
+#if TARVO_SSE2
+    __m128d v;
+
+    static Double2 broadcast (double x) noexcept { return { _mm_set1_pd (x) }; }
+    static Double2 of (double a, double b) noexcept { return { _mm_setr_pd (a, b) }; }
+    /** Lanes 0 and 1 of four floats. */
+    static Double2 fromLow (Float4 f) noexcept { return { _mm_cvtps_pd (f.v) }; }
+    /** Lanes 2 and 3 of four floats. */
+    static Double2 fromHigh (Float4 f) noexcept { return { _mm_cvtps_pd (_mm_movehl_ps (f.v, f.v)) }; }
+    /** Rounded to float into lanes 0 and 1. */
+    Float4 toFloat() const noexcept { return { _mm_cvtpd_ps (v) }; }
+    /** Both rounded to float: `low` into lanes 0 and 1, `high` into 2 and 3. */
+    static Float4 toFloat (Double2 low, Double2 high) noexcept
+    {
+        return { _mm_movelh_ps (_mm_cvtpd_ps (low.v), _mm_cvtpd_ps (high.v)) };
+    }
+    double lane0() const noexcept { return _mm_cvtsd_f64 (v); }
+    double lane1() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
+
+    friend Double2 operator+ (Double2 a, Double2 b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
+    friend Double2 operator- (Double2 a, Double2 b) noexcept { return { _mm_sub_pd (a.v, b.v) }; }
+    friend Double2 operator* (Double2 a, Double2 b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
+    friend Double2 operator/ (Double2 a, Double2 b) noexcept { return { _mm_div_pd (a.v, b.v) }; }
+    friend Double2 min (Double2 a, Double2 b) noexcept { return { _mm_min_pd (a.v, b.v) }; }
+    friend Double2 max (Double2 a, Double2 b) noexcept { return { _mm_max_pd (a.v, b.v) }; }
+
+    /** e^x for |x| <= 700, to within a few units in the last place of a double. */
+    friend Double2 exp (Double2 x) noexcept
+    {
+        // x = k ln 2 + r with |r| <= ln 2 / 2; adding 1.5 * 2^52 rounds x / ln 2 to the integer k
+        // and leaves k in the low bits, from where it goes straight into the exponent field.
+        const __m128d shifter = _mm_set1_pd (6755399441055744.0);
+        const __m128d shifted = _mm_add_pd (_mm_mul_pd (x.v, _mm_set1_pd (1.4426950408889634)), shifter);
+        const __m128d k = _mm_sub_pd (shifted, shifter);
+        __m128d r = _mm_sub_pd (x.v, _mm_mul_pd (k, _mm_set1_pd (0.6931471803691238)));
+        r = _mm_sub_pd (r, _mm_mul_pd (k, _mm_set1_pd (1.9082149292705877e-10)));
+
+        // Taylor series to r^12: the remainder is below 2e-16 of the result on |r| <= 0.347.
+        __m128d p = _mm_set1_pd (1.0 / 479001600.0);
+        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (1.0 / 39916800.0));
+        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (1.0 / 3628800.0));
+        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (1.0 / 362880.0));
+        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (1.0 / 40320.0));
+        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (1.0 / 5040.0));
+        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (1.0 / 720.0));
+        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (1.0 / 120.0));
+        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (1.0 / 24.0));
+        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (1.0 / 6.0));
+        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (0.5));
+        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (1.0));
+        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (1.0));
+
+        const __m128i scale = _mm_slli_epi64 (_mm_castpd_si128 (shifted), 52);
+        return { _mm_castsi128_pd (_mm_add_epi64 (_mm_castpd_si128 (p), scale)) };
+    }
+#else
+    double x[2];
+
+    static Double2 broadcast (double a) noexcept { return { { a, a } }; }
+    static Double2 of (double a, double b) noexcept { return { { a, b } }; }
+    static Double2 fromLow (Float4 f) noexcept { return { { f.x[0], f.x[1] } }; }
+    static Double2 fromHigh (Float4 f) noexcept { return { { f.x[2], f.x[3] } }; }
+    Float4 toFloat() const noexcept { return Float4::of ((float) x[0], (float) x[1]); }
+    static Float4 toFloat (Double2 low, Double2 high) noexcept
+    {
+        return Float4::of ((float) low.x[0], (float) low.x[1], (float) high.x[0], (float) high.x[1]);
+    }
+    double lane0() const noexcept { return x[0]; }
+    double lane1() const noexcept { return x[1]; }
+
+    friend Double2 operator+ (Double2 a, Double2 b) noexcept { return { { a.x[0] + b.x[0], a.x[1] + b.x[1] } }; }
+    friend Double2 operator- (Double2 a, Double2 b) noexcept { return { { a.x[0] - b.x[0], a.x[1] - b.x[1] } }; }
+    friend Double2 operator* (Double2 a, Double2 b) noexcept { return { { a.x[0] * b.x[0], a.x[1] * b.x[1] } }; }
+    friend Double2 operator/ (Double2 a, Double2 b) noexcept { return { { a.x[0] / b.x[0], a.x[1] / b.x[1] } }; }
+    friend Double2 min (Double2 a, Double2 b) noexcept
+    {
+        return { { b.x[0] < a.x[0] ? b.x[0] : a.x[0], b.x[1] < a.x[1] ? b.x[1] : a.x[1] } };
+    }
+    friend Double2 max (Double2 a, Double2 b) noexcept
+    {
+        return { { a.x[0] < b.x[0] ? b.x[0] : a.x[0], a.x[1] < b.x[1] ? b.x[1] : a.x[1] } };
+    }
+    friend Double2 exp (Double2 a) noexcept { return { { std::exp (a.x[0]), std::exp (a.x[1]) } }; }
+#endif
+
+    /** tanh to within a few units in the last place of a double: rounded to float it is the float
+        tanh (within its own rounding), at a fraction of the cost of the library's. */
+    friend Double2 tanh (Double2 a) noexcept
+    {
+        // Beyond |a| = 20 tanh is 1 in double; the clamp keeps e^(2a) finite.
+        const auto twoA = min (max (a + a, broadcast (-40.0)), broadcast (40.0));
+        const auto e = exp (twoA);
+        const auto one = broadcast (1.0);
+        return (e - one) / (e + one);
+    }
+};
+} // namespace tarvo
