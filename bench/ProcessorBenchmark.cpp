@@ -64,8 +64,29 @@ void processBlock (benchmark::State& state)
     state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / hostRate,
                                                      benchmark::Counter::kIsRate);
 }
+/** The JUCE oversampler's own share: up and down with nothing in between. */
+void oversamplerOnly (benchmark::State& state)
+{
+    juce::dsp::Oversampling<float> oversampler (2, (size_t) state.range (0),
+                                                juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
+    oversampler.initProcessing (blockSize);
+    const auto programme = makeProgramme (blockSize);
+    juce::AudioBuffer<float> buffer (programme);
+
+    for (auto _ : state)
+    {
+        juce::dsp::AudioBlock<float> block (buffer);
+        auto up = oversampler.processSamplesUp (block);
+        benchmark::DoNotOptimize (up.getChannelPointer (0));
+        oversampler.processSamplesDown (block);
+    }
+
+    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / hostRate,
+                                                     benchmark::Counter::kIsRate);
+}
 } // namespace
 
+BENCHMARK (oversamplerOnly)->ArgName ("oversampling")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (processBlock)->ArgName ("oversampling")->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

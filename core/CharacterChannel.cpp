@@ -52,7 +52,7 @@ struct BiquadPair
     Double2 process (Double2 x) noexcept
     {
         const auto y = b0 * x + z1;
-        z1 = b1 * x - a1 * y + z2;
+        z1 = (b1 * x + z2) - a1 * y;
         z2 = b2 * x - a2 * y;
         return y;
     }
@@ -196,13 +196,30 @@ void CharacterChannel::runPair (CharacterChannel& left, CharacterChannel& right,
         wi.store (w + 2 * i);
     }
 
+    switch (left.numActiveTones)
+    {
+        case 0: matchAndFilter<0> (left, right, y, w, wetLeft, wetRight, numSamples); break;
+        case 1: matchAndFilter<1> (left, right, y, w, wetLeft, wetRight, numSamples); break;
+        case 2: matchAndFilter<2> (left, right, y, w, wetLeft, wetRight, numSamples); break;
+        default: matchAndFilter<3> (left, right, y, w, wetLeft, wetRight, numSamples); break;
+    }
+
+    for (auto* channel : { &left, &right })
+        channel->envelope = channel == &left ? envelope.lane0() : envelope.lane1();
+}
+
+template <int numTones>
+void CharacterChannel::matchAndFilter (CharacterChannel& left, CharacterChannel& right, const float* y,
+                                       const float* w, float* wetLeft, float* wetRight, int numSamples) noexcept
+{
+    auto channelPair = [&] (float CharacterChannel::*field) { return Float4::of (left.*field, right.*field); };
     const auto powerCoeff = channelPair (&CharacterChannel::powerCoeff), matchCoeff = channelPair (&CharacterChannel::matchCoeff);
     auto inPower = channelPair (&CharacterChannel::inPower), outPower = channelPair (&CharacterChannel::outPower);
     auto matchGain = channelPair (&CharacterChannel::matchGain);
     const auto half = Float4::broadcast (0.5f), two = Float4::broadcast (2.0f), tiny = Float4::broadcast (1e-12f);
+
     BiquadPair dc (left.dcBlocker, right.dcBlocker);
-    BiquadPair tones[3] { { left.tone[0], right.tone[0] }, { left.tone[1], right.tone[1] }, { left.tone[2], right.tone[2] } };
-    const int numTones = left.numActiveTones;
+    BiquadPair tone0 (left.tone[0], right.tone[0]), tone1 (left.tone[1], right.tone[1]), tone2 (left.tone[2], right.tone[2]);
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -214,8 +231,12 @@ void CharacterChannel::runPair (CharacterChannel& left, CharacterChannel& right,
         matchGain = target + (matchGain - target) * matchCoeff;
 
         auto v = dc.process (Double2::fromLow (wi * matchGain));
-        for (int k = 0; k < numTones; ++k)
-            v = tones[k].process (v);
+        if constexpr (numTones > 0)
+            v = tone0.process (v);
+        if constexpr (numTones > 1)
+            v = tone1.process (v);
+        if constexpr (numTones > 2)
+            v = tone2.process (v);
 
         const auto wet = v.toFloat();
         wetLeft[i] = wet.lane0();
@@ -227,14 +248,14 @@ void CharacterChannel::runPair (CharacterChannel& left, CharacterChannel& right,
     {
         const bool isLeft = channel == &left;
         auto lane = [isLeft] (Float4 p) { return isLeft ? p.lane0() : p.lane1(); };
-        channel->envelope = lane (envelope);
         channel->inPower = lane (inPower);
         channel->outPower = lane (outPower);
         channel->matchGain = lane (matchGain);
     }
     dc.storeState (left.dcBlocker, right.dcBlocker);
-    for (int k = 0; k < numTones; ++k)
-        tones[k].storeState (left.tone[(size_t) k], right.tone[(size_t) k]);
+    tone0.storeState (left.tone[0], right.tone[0]);
+    tone1.storeState (left.tone[1], right.tone[1]);
+    tone2.storeState (left.tone[2], right.tone[2]);
 }
 
 void CharacterChannel::processPair (CharacterChannel& left, CharacterChannel& right, const float* dryLeft,

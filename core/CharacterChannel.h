@@ -86,6 +86,10 @@ private:
                          const float* dryRight, const StageControls& controls, float* wetLeft, float* wetRight,
                          int numSamples) noexcept;
 
+    template <int numTones>
+    static void matchAndFilter (CharacterChannel& left, CharacterChannel& right, const float* y, const float* w,
+                                float* wetLeft, float* wetRight, int numSamples) noexcept;
+
     std::array<Biquad, 3> tone {};
     Biquad dcBlocker;
     int numActiveTones = 0; // tone filters past this index are identity and skipped

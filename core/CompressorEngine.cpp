@@ -1,7 +1,7 @@
 #include "core/CompressorEngine.h"
 
 #include "core/FilterDesign.h"
-#include "core/Float4.h"
+#include "core/Double2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +79,12 @@ void CompressorEngine::update() noexcept
 {
     ratioIndex = std::clamp (ratioIndex, 0, numRatios - 1);
     curve = GainCurve (ratioIndex);
-    thresholdOffset = calibrateThreshold (ratioIndex);
+    // The calibration depends on the ratio alone; the same 40 steps give the same offset each block.
+    if (ratioIndex != calibratedRatio)
+    {
+        thresholdOffset = calibrateThreshold (ratioIndex);
+        calibratedRatio = ratioIndex;
+    }
 
     const auto a = (size_t) std::clamp (attackIndex, 0, 5);
     const float attackSeconds = attackScale[a] * attackMs[a] * 0.001f;
@@ -184,19 +189,26 @@ bool CompressorEngine::fillSmoothed (Smoother& smoother, float* values, int numS
 }
 
 // The controls run in separate passes: each smoother and each follower is its own chain, and the
-// logarithms and exponentials in between depend on nothing but their own sample.
+// logarithms, exponentials and curve in between depend on nothing but their own sample, so they
+// run two or four samples at a time.
 void CompressorEngine::computeControls (const float* left, const float* right, int numSamples, bool mono) noexcept
 {
     fillSmoothed (thresholdSmoother, chunk.threshold.data(), numSamples);
     detectLevels (left, right, numSamples, mono);
+    curve.reductionsDb (chunk.level.data(), chunk.reduction.data(), numSamples);
     followEnvelope (numSamples);
 
-    for (int i = 0; i < numSamples; ++i)
+    const auto toNepers = Float4::broadcast (-nepersPerDb);
+    const auto evenSlope = Float4::broadcast (0.12f), one = Float4::broadcast (1.0f);
+    const auto evenScale = Float4::broadcast (0.0006f);
+    for (int i = 0; i < numSamples; i += 4)
     {
-        const float reduction = chunk.reduction[(size_t) i];
-        chunk.gain[(size_t) i] = std::exp (-reduction * nepersPerDb);
-        chunk.evenAmount[(size_t) i] = (reduction * 0.12f + 1.0f) * 0.0006f;
+        const auto reduction = Float4::load (chunk.reduction.data() + i);
+        (reduction * toNepers).store (chunk.gain.data() + i);
+        ((reduction * evenSlope + one) * evenScale).store (chunk.evenAmount.data() + i);
     }
+    for (int i = 0; i < numSamples; i += 2)
+        exp (Double2::loadFloats (chunk.gain.data() + i)).storeFloats (chunk.gain.data() + i);
 
     computeMakeup (numSamples);
 
@@ -213,54 +225,66 @@ void CompressorEngine::computeControls (const float* left, const float* right, i
                      && bypassSmoother.current == 0.0f && deltaSmoother.current == 0.0f;
 }
 
+/** Fills chunk.level with each sample's distance above the threshold, in dB. */
 void CompressorEngine::detectLevels (const float* left, const float* right, int numSamples, bool mono) noexcept
 {
-    auto& level = chunk.level;
+    auto* level = chunk.level.data();
     if (sidechainFilterOn)
     {
         for (int i = 0; i < numSamples; ++i)
         {
             const float sideLeft = (float) sidechainFilters[0].process (left[i]);
             const float sideRight = mono ? sideLeft : (float) sidechainFilters[1].process (right[i]);
-            level[(size_t) i] = std::max (std::abs (sideLeft), std::abs (sideRight));
+            level[i] = std::max (std::max (std::abs (sideLeft), std::abs (sideRight)), detectorFloor);
         }
     }
     else
     {
         for (int i = 0; i < numSamples; ++i)
-            level[(size_t) i] = std::max (std::abs (left[i]), std::abs (mono ? left[i] : right[i]));
+            level[i] = std::max (std::max (std::abs (left[i]), std::abs (mono ? left[i] : right[i])), detectorFloor);
     }
+    if (numSamples % 2 != 0)
+        level[numSamples] = 1.0f;
 
-    for (int i = 0; i < numSamples; ++i)
-        level[(size_t) i] = std::log (std::max (level[(size_t) i], detectorFloor)) * dbPerNeper;
+    for (int i = 0; i < numSamples; i += 2)
+        log (Double2::loadFloats (level + i)).storeFloats (level + i);
+
+    const auto toDb = Float4::broadcast (dbPerNeper), offset = Float4::broadcast (thresholdOffset);
+    for (int i = 0; i < numSamples; i += 4)
+        (Float4::load (level + i) * toDb - Float4::load (chunk.threshold.data() + i) - offset).store (level + i);
 }
 
+/** Turns the static reductions in chunk.reduction into the attack/release envelope, in place. */
 void CompressorEngine::followEnvelope (int numSamples) noexcept
 {
-    // Locals, so that the followers stay in registers through the loop.
-    float envelope = envelopeDb, slow = slowEnvelopeDb, reduction = gainReductionDb;
-    const float attack = attackCoeff, release = releaseCoeff, rise = slowRiseCoeff, fall = slowFallCoeff;
-    const float offset = thresholdOffset;
-    const GainCurve gainCurve = curve;
+    // Locals, so that the followers stay in registers; both candidates of each one-pole step are
+    // worked out and the right one chosen, so that no branch waits for the comparison.
+    auto envelope = Float4::broadcast (envelopeDb), slow = Float4::broadcast (slowEnvelopeDb);
+    const auto attack = Float4::broadcast (attackCoeff), release = Float4::broadcast (releaseCoeff);
+    const auto rise = Float4::broadcast (slowRiseCoeff), fall = Float4::broadcast (slowFallCoeff);
+    auto* values = chunk.reduction.data();
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto n = (size_t) i;
-        const float over = chunk.level[n] - chunk.threshold[n] - offset;
-        const float target = gainCurve.reductionDb (over);
-        envelope = onePole (target, envelope, target > envelope ? attack : release);
-        reduction = envelope;
+        const auto target = Float4::broadcast (values[i]);
+        const auto distance = envelope - target;
+        envelope = selectGreater (target, envelope, target + distance * attack, target + distance * release);
         if (autoRelease)
         {
-            slow = onePole (envelope, slow, envelope > slow ? rise : fall);
-            reduction = std::max (envelope, slow);
+            const auto slowDistance = slow - envelope;
+            slow = selectGreater (envelope, slow, envelope + slowDistance * rise, envelope + slowDistance * fall);
+            values[i] = max (envelope, slow).lane0();
         }
-        chunk.reduction[n] = reduction;
+        else
+        {
+            values[i] = envelope.lane0();
+        }
     }
 
-    envelopeDb = envelope;
-    slowEnvelopeDb = slow;
-    gainReductionDb = reduction;
+    envelopeDb = envelope.lane0();
+    slowEnvelopeDb = slow.lane0();
+    if (numSamples > 0)
+        gainReductionDb = values[numSamples - 1];
 }
 
 void CompressorEngine::computeMakeup (int numSamples) noexcept

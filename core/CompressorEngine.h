@@ -95,6 +95,7 @@ private:
     static bool fillSmoothed (Smoother& smoother, float* values, int numSamples) noexcept;
 
     float thresholdOffset = 0.0f;
+    int calibratedRatio = -1; // ratio index thresholdOffset was worked out for
     float attackCoeff = 0.0f, releaseCoeff = 0.0f;
     float slowRiseCoeff = 0.0f, slowFallCoeff = 0.0f;
     float autoGainCoeff = 0.99f;

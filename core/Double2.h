@@ -24,6 +24,16 @@ struct Double2
     {
         return { _mm_movelh_ps (_mm_cvtpd_ps (low.v), _mm_cvtpd_ps (high.v)) };
     }
+    /** Two floats from memory. */
+    static Double2 loadFloats (const float* p) noexcept
+    {
+        return { _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p)))) };
+    }
+    /** Both rounded to float and written to memory. */
+    void storeFloats (float* p) const noexcept
+    {
+        _mm_store_sd (reinterpret_cast<double*> (p), _mm_castps_pd (_mm_cvtpd_ps (v)));
+    }
     double lane0() const noexcept { return _mm_cvtsd_f64 (v); }
     double lane1() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
 
@@ -63,6 +73,39 @@ struct Double2
         const __m128i scale = _mm_slli_epi64 (_mm_castpd_si128 (shifted), 52);
         return { _mm_castsi128_pd (_mm_add_epi64 (_mm_castpd_si128 (p), scale)) };
     }
+
+    /** Natural logarithm of positive, normal numbers, to within a few units in the last place. */
+    friend Double2 log (Double2 x) noexcept
+    {
+        // x = 2^e * m with m in [sqrt 0.5, sqrt 2); ln m = 2 atanh (s), s = (m - 1) / (m + 1).
+        const __m128d one = _mm_set1_pd (1.0);
+        const __m128d twoTo52 = _mm_set1_pd (4503599627370496.0);
+        const __m128i exponentBits = _mm_srli_epi64 (_mm_castpd_si128 (x.v), 52);
+        __m128d e = _mm_sub_pd (_mm_or_pd (_mm_castsi128_pd (exponentBits), twoTo52),
+                                _mm_add_pd (twoTo52, _mm_set1_pd (1023.0)));
+        const __m128d mantissaMask = _mm_castsi128_pd (_mm_set1_epi64x (0x000FFFFFFFFFFFFFll));
+        __m128d m = _mm_or_pd (_mm_and_pd (x.v, mantissaMask), one);
+        const __m128d high = _mm_cmpgt_pd (m, _mm_set1_pd (1.4142135623730951));
+        m = _mm_sub_pd (m, _mm_and_pd (high, _mm_mul_pd (m, _mm_set1_pd (0.5))));
+        e = _mm_add_pd (e, _mm_and_pd (high, one));
+
+        const __m128d s = _mm_div_pd (_mm_sub_pd (m, one), _mm_add_pd (m, one));
+        const __m128d s2 = _mm_mul_pd (s, s);
+        // 2 (s + s^3/3 + ... + s^17/17): the rest is below 1e-15 of ln m for |s| <= 0.172.
+        __m128d p = _mm_set1_pd (1.0 / 17.0);
+        p = _mm_add_pd (_mm_mul_pd (p, s2), _mm_set1_pd (1.0 / 15.0));
+        p = _mm_add_pd (_mm_mul_pd (p, s2), _mm_set1_pd (1.0 / 13.0));
+        p = _mm_add_pd (_mm_mul_pd (p, s2), _mm_set1_pd (1.0 / 11.0));
+        p = _mm_add_pd (_mm_mul_pd (p, s2), _mm_set1_pd (1.0 / 9.0));
+        p = _mm_add_pd (_mm_mul_pd (p, s2), _mm_set1_pd (1.0 / 7.0));
+        p = _mm_add_pd (_mm_mul_pd (p, s2), _mm_set1_pd (1.0 / 5.0));
+        p = _mm_add_pd (_mm_mul_pd (p, s2), _mm_set1_pd (1.0 / 3.0));
+        p = _mm_add_pd (_mm_mul_pd (p, s2), one);
+        const __m128d lnM = _mm_mul_pd (_mm_add_pd (s, s), p);
+
+        const __m128d lnTwoHigh = _mm_set1_pd (0.6931471803691238), lnTwoLow = _mm_set1_pd (1.9082149292705877e-10);
+        return { _mm_add_pd (_mm_mul_pd (e, lnTwoHigh), _mm_add_pd (lnM, _mm_mul_pd (e, lnTwoLow))) };
+    }
 #else
     double x[2];
 
@@ -74,6 +117,12 @@ struct Double2
     static Float4 toFloat (Double2 low, Double2 high) noexcept
     {
         return Float4::of ((float) low.x[0], (float) low.x[1], (float) high.x[0], (float) high.x[1]);
+    }
+    static Double2 loadFloats (const float* p) noexcept { return { { p[0], p[1] } }; }
+    void storeFloats (float* p) const noexcept
+    {
+        p[0] = (float) x[0];
+        p[1] = (float) x[1];
     }
     double lane0() const noexcept { return x[0]; }
     double lane1() const noexcept { return x[1]; }
@@ -91,6 +140,7 @@ struct Double2
         return { { a.x[0] < b.x[0] ? b.x[0] : a.x[0], a.x[1] < b.x[1] ? b.x[1] : a.x[1] } };
     }
     friend Double2 exp (Double2 a) noexcept { return { { std::exp (a.x[0]), std::exp (a.x[1]) } }; }
+    friend Double2 log (Double2 a) noexcept { return { { std::log (a.x[0]), std::log (a.x[1]) } }; }
 #endif
 
     /** tanh to within a few units in the last place of a double: rounded to float it is the float

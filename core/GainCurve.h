@@ -33,6 +33,10 @@ public:
         return slope * inKnee * inKnee / twoKneeDb;
     }
 
+    /** reductionDb of `numSamples` values; `over` and `reduction` have room for a multiple of
+        four values at or above `numSamples` (the values past it are scratch). */
+    void reductionsDb (const float* over, float* reduction, int numSamples) const noexcept;
+
 private:
     float softReductionDb (float overDb) const noexcept;
 
