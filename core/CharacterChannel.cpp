@@ -189,7 +189,14 @@ void CharacterChannel::runPair (CharacterChannel& left, CharacterChannel& right,
         const auto d = Float4::loadSpread (drive + i);
         const auto ei = withEnvelope ? Float4::load (e + 2 * i) : Float4::broadcast (0.0f);
         const auto arg = (yi * d + ei) * inputScale + bias;
-        const auto t = Double2::toFloat (tanh (Double2::fromLow (arg)), tanh (Double2::fromHigh (arg)));
+        Double2::toFloat (tanh (Double2::fromLow (arg)), tanh (Double2::fromHigh (arg))).store (w + 2 * i);
+    }
+
+    for (int i = 0; i < numSamples; i += 2)
+    {
+        const auto t = Float4::load (w + 2 * i);
+        const auto d = Float4::loadSpread (drive + i);
+        const auto ei = withEnvelope ? Float4::load (e + 2 * i) : Float4::broadcast (0.0f);
         auto wi = ((t - biasTanh) * normaliser / inputScale - ei) / d;
         if constexpr (withLimit)
             wi = extraLimit (wi, Float4::loadSpread (limitTerm + i) * limitScale * limitFactor);
@@ -221,6 +228,7 @@ void CharacterChannel::matchAndFilter (CharacterChannel& left, CharacterChannel&
     BiquadPair dc (left.dcBlocker, right.dcBlocker);
     BiquadPair tone0 (left.tone[0], right.tone[0]), tone1 (left.tone[1], right.tone[1]), tone2 (left.tone[2], right.tone[2]);
 
+    alignas (16) float matched[2 * (maxBlock + 1)];
     for (int i = 0; i < numSamples; ++i)
     {
         const auto yi = Float4::loadPair (y + 2 * i), wi = Float4::loadPair (w + 2 * i);
@@ -229,8 +237,14 @@ void CharacterChannel::matchAndFilter (CharacterChannel& left, CharacterChannel&
         inPower = y2 + (inPower - y2) * powerCoeff;
         const auto target = min (max (sqrt ((inPower + tiny) / (outPower + tiny)), half), two);
         matchGain = target + (matchGain - target) * matchCoeff;
+        (wi * matchGain).storePair (matched + 2 * i);
+    }
 
-        auto v = dc.process (Double2::fromLow (wi * matchGain));
+    // The filters in a pass of their own: their chains are long, and mixed with the loudness match
+    // too few samples fit in flight to overlap.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto v = dc.process (Double2::fromLow (Float4::loadPair (matched + 2 * i)));
         if constexpr (numTones > 0)
             v = tone0.process (v);
         if constexpr (numTones > 1)

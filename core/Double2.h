@@ -44,6 +44,26 @@ struct Double2
     friend Double2 min (Double2 a, Double2 b) noexcept { return { _mm_min_pd (a.v, b.v) }; }
     friend Double2 max (Double2 a, Double2 b) noexcept { return { _mm_max_pd (a.v, b.v) }; }
 
+    /** c[0] + c[1] x + ... + c[N-1] x^(N-1), by Estrin's scheme: pairs first, then pairs of pairs,
+        so that the chain of dependent operations is short and neighbouring samples overlap. */
+    template <size_t N>
+    static __m128d polynomial (__m128d x, const double (&c)[N]) noexcept
+    {
+        __m128d terms[N];
+        for (size_t i = 0; i < N; ++i)
+            terms[i] = _mm_set1_pd (c[i]);
+        size_t count = N;
+        for (__m128d power = x; count > 1; power = _mm_mul_pd (power, power))
+        {
+            for (size_t i = 0; i < count / 2; ++i)
+                terms[i] = _mm_add_pd (terms[2 * i], _mm_mul_pd (terms[2 * i + 1], power));
+            if (count % 2 != 0)
+                terms[count / 2] = terms[count - 1];
+            count = (count + 1) / 2;
+        }
+        return terms[0];
+    }
+
     /** e^x for |x| <= 700, to within a few units in the last place of a double. */
     friend Double2 exp (Double2 x) noexcept
     {
@@ -56,19 +76,10 @@ struct Double2
         r = _mm_sub_pd (r, _mm_mul_pd (k, _mm_set1_pd (1.9082149292705877e-10)));
 
         // Taylor series to r^12: the remainder is below 2e-16 of the result on |r| <= 0.347.
-        __m128d p = _mm_set1_pd (1.0 / 479001600.0);
-        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (1.0 / 39916800.0));
-        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (1.0 / 3628800.0));
-        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (1.0 / 362880.0));
-        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (1.0 / 40320.0));
-        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (1.0 / 5040.0));
-        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (1.0 / 720.0));
-        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (1.0 / 120.0));
-        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (1.0 / 24.0));
-        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (1.0 / 6.0));
-        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (0.5));
-        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (1.0));
-        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (1.0));
+        static constexpr double taylor[] = { 1.0, 1.0, 0.5, 1.0 / 6.0, 1.0 / 24.0, 1.0 / 120.0, 1.0 / 720.0,
+                                             1.0 / 5040.0, 1.0 / 40320.0, 1.0 / 362880.0, 1.0 / 3628800.0,
+                                             1.0 / 39916800.0, 1.0 / 479001600.0 };
+        const __m128d p = polynomial (r, taylor);
 
         const __m128i scale = _mm_slli_epi64 (_mm_castpd_si128 (shifted), 52);
         return { _mm_castsi128_pd (_mm_add_epi64 (_mm_castpd_si128 (p), scale)) };
@@ -92,15 +103,9 @@ struct Double2
         const __m128d s = _mm_div_pd (_mm_sub_pd (m, one), _mm_add_pd (m, one));
         const __m128d s2 = _mm_mul_pd (s, s);
         // 2 (s + s^3/3 + ... + s^17/17): the rest is below 1e-15 of ln m for |s| <= 0.172.
-        __m128d p = _mm_set1_pd (1.0 / 17.0);
-        p = _mm_add_pd (_mm_mul_pd (p, s2), _mm_set1_pd (1.0 / 15.0));
-        p = _mm_add_pd (_mm_mul_pd (p, s2), _mm_set1_pd (1.0 / 13.0));
-        p = _mm_add_pd (_mm_mul_pd (p, s2), _mm_set1_pd (1.0 / 11.0));
-        p = _mm_add_pd (_mm_mul_pd (p, s2), _mm_set1_pd (1.0 / 9.0));
-        p = _mm_add_pd (_mm_mul_pd (p, s2), _mm_set1_pd (1.0 / 7.0));
-        p = _mm_add_pd (_mm_mul_pd (p, s2), _mm_set1_pd (1.0 / 5.0));
-        p = _mm_add_pd (_mm_mul_pd (p, s2), _mm_set1_pd (1.0 / 3.0));
-        p = _mm_add_pd (_mm_mul_pd (p, s2), one);
+        static constexpr double series[] = { 1.0, 1.0 / 3.0, 1.0 / 5.0, 1.0 / 7.0, 1.0 / 9.0,
+                                             1.0 / 11.0, 1.0 / 13.0, 1.0 / 15.0, 1.0 / 17.0 };
+        const __m128d p = polynomial (s2, series);
         const __m128d lnM = _mm_mul_pd (_mm_add_pd (s, s), p);
 
         const __m128d lnTwoHigh = _mm_set1_pd (0.6931471803691238), lnTwoLow = _mm_set1_pd (1.9082149292705877e-10);

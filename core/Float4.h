@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+// TARVO_NO_SIMD builds the portable version on x86 too, to check that it gives the same numbers.
+#if (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)) && ! defined(TARVO_NO_SIMD)
  #define TARVO_SSE2 1
  #include <emmintrin.h>
 #else
