@@ -75,11 +75,12 @@ struct Double2
         __m128d r = _mm_sub_pd (x.v, _mm_mul_pd (k, _mm_set1_pd (0.6931471803691238)));
         r = _mm_sub_pd (r, _mm_mul_pd (k, _mm_set1_pd (1.9082149292705877e-10)));
 
-        // Taylor series to r^12: the remainder is below 2e-16 of the result on |r| <= 0.347.
-        static constexpr double taylor[] = { 1.0, 1.0, 0.5, 1.0 / 6.0, 1.0 / 24.0, 1.0 / 120.0, 1.0 / 720.0,
-                                             1.0 / 5040.0, 1.0 / 40320.0, 1.0 / 362880.0, 1.0 / 3628800.0,
-                                             1.0 / 39916800.0, 1.0 / 479001600.0 };
-        const __m128d p = polynomial (r, taylor);
+        // A Chebyshev fit of degree 10 on |r| <= ln 2 / 2: relative error below 3e-16.
+        static constexpr double fit[] = { 1.0, 1.0000000000000067, 5.0000000000000056e-1, 1.6666666666554404e-1,
+                                          4.1666666666573143e-2, 8.3333333856677825e-3, 1.3888888932488598e-3,
+                                          1.9841170270440068e-4, 2.4801504346997687e-5, 2.7640180796209851e-6,
+                                          2.7626357241447223e-7 };
+        const __m128d p = polynomial (r, fit);
 
         const __m128i scale = _mm_slli_epi64 (_mm_castpd_si128 (shifted), 52);
         return { _mm_castsi128_pd (_mm_add_epi64 (_mm_castpd_si128 (p), scale)) };
@@ -102,9 +103,11 @@ struct Double2
 
         const __m128d s = _mm_div_pd (_mm_sub_pd (m, one), _mm_add_pd (m, one));
         const __m128d s2 = _mm_mul_pd (s, s);
-        // 2 (s + s^3/3 + ... + s^17/17): the rest is below 1e-15 of ln m for |s| <= 0.172.
-        static constexpr double series[] = { 1.0, 1.0 / 3.0, 1.0 / 5.0, 1.0 / 7.0, 1.0 / 9.0,
-                                             1.0 / 11.0, 1.0 / 13.0, 1.0 / 15.0, 1.0 / 17.0 };
+        // atanh (s) / s as a polynomial in s^2, a Chebyshev fit on s^2 <= 0.0295 (|s| <= 0.172):
+        // relative error below 2e-16.
+        static constexpr double series[] = { 1.0000000000000002, 3.3333333333276459e-1, 2.0000000030870808e-1,
+                                             1.4285708010553836e-1, 1.1111717273758953e-1, 9.0609672156076072e-2,
+                                             8.4188299853402441e-2 };
         const __m128d p = polynomial (s2, series);
         const __m128d lnM = _mm_mul_pd (_mm_add_pd (s, s), p);
 
