@@ -188,28 +188,13 @@ bool CompressorEngine::fillSmoothed (Smoother& smoother, float* values, int numS
     return false;
 }
 
-// The controls run in separate passes: each smoother and each follower is its own chain, and the
-// logarithms, exponentials and curve in between depend on nothing but their own sample, so they
-// run two or four samples at a time.
+// The controls run in passes: each smoother is its own chain, and the follower's pass does its
+// logarithms, curve and exponentials two samples at a time alongside its own chain.
 void CompressorEngine::computeControls (const float* left, const float* right, int numSamples, bool mono) noexcept
 {
     fillSmoothed (thresholdSmoother, chunk.threshold.data(), numSamples);
-    detectLevels (left, right, numSamples, mono);
-    curve.reductionsDb (chunk.level.data(), chunk.reduction.data(), numSamples);
+    detectPeaks (left, right, numSamples, mono);
     followEnvelope (numSamples);
-
-    const auto toNepers = Float4::broadcast (-nepersPerDb);
-    const auto evenSlope = Float4::broadcast (0.12f), one = Float4::broadcast (1.0f);
-    const auto evenScale = Float4::broadcast (0.0006f);
-    for (int i = 0; i < numSamples; i += 4)
-    {
-        const auto reduction = Float4::load (chunk.reduction.data() + i);
-        (reduction * toNepers).store (chunk.gain.data() + i);
-        ((reduction * evenSlope + one) * evenScale).store (chunk.evenAmount.data() + i);
-    }
-    for (int i = 0; i < numSamples; i += 2)
-        exp (Double2::loadFloats (chunk.gain.data() + i)).storeFloats (chunk.gain.data() + i);
-
     computeMakeup (numSamples);
 
     if (fillSmoothed (driveSmoother, chunk.drive.data(), numSamples))
@@ -225,8 +210,8 @@ void CompressorEngine::computeControls (const float* left, const float* right, i
                      && bypassSmoother.current == 0.0f && deltaSmoother.current == 0.0f;
 }
 
-/** Fills chunk.level with each sample's distance above the threshold, in dB. */
-void CompressorEngine::detectLevels (const float* left, const float* right, int numSamples, bool mono) noexcept
+/** Fills chunk.level with the larger magnitude of the two side-chain samples (at least the floor). */
+void CompressorEngine::detectPeaks (const float* left, const float* right, int numSamples, bool mono) noexcept
 {
     auto* level = chunk.level.data();
     if (sidechainFilterOn)
@@ -245,46 +230,59 @@ void CompressorEngine::detectLevels (const float* left, const float* right, int 
     }
     if (numSamples % 2 != 0)
         level[numSamples] = 1.0f;
-
-    for (int i = 0; i < numSamples; i += 2)
-        log (Double2::loadFloats (level + i)).storeFloats (level + i);
-
-    const auto toDb = Float4::broadcast (dbPerNeper), offset = Float4::broadcast (thresholdOffset);
-    for (int i = 0; i < numSamples; i += 4)
-        (Float4::load (level + i) * toDb - Float4::load (chunk.threshold.data() + i) - offset).store (level + i);
 }
 
-/** Turns the static reductions in chunk.reduction into the attack/release envelope, in place. */
+/** From the peaks in chunk.level to the reduction, gain and even-harmonic amount of each sample. */
 void CompressorEngine::followEnvelope (int numSamples) noexcept
 {
-    // Locals, so that the followers stay in registers; both candidates of each one-pole step are
-    // worked out and the right one chosen, so that no branch waits for the comparison.
+    // Followers as locals, so that they stay in registers. Each one-pole step works out both
+    // candidates and takes the right one, so that no branch waits for the comparison.
     auto envelope = Float4::broadcast (envelopeDb), slow = Float4::broadcast (slowEnvelopeDb);
     const auto attack = Float4::broadcast (attackCoeff), release = Float4::broadcast (releaseCoeff);
     const auto rise = Float4::broadcast (slowRiseCoeff), fall = Float4::broadcast (slowFallCoeff);
-    auto* values = chunk.reduction.data();
+    const auto toDb = Float4::broadcast (dbPerNeper), offset = Float4::broadcast (thresholdOffset);
+    const auto toNepers = Float4::broadcast (-nepersPerDb);
+    const auto evenSlope = Float4::broadcast (0.12f), evenScale = Float4::broadcast (0.0006f);
+    const auto one = Float4::broadcast (1.0f);
+    const GainCurve gainCurve = curve;
+    const bool withSlowStage = autoRelease;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto target = Float4::broadcast (values[i]);
+    auto follow = [&] (Float4 target) {
         const auto distance = envelope - target;
         envelope = selectGreater (target, envelope, target + distance * attack, target + distance * release);
-        if (autoRelease)
-        {
-            const auto slowDistance = slow - envelope;
-            slow = selectGreater (envelope, slow, envelope + slowDistance * rise, envelope + slowDistance * fall);
-            values[i] = max (envelope, slow).lane0();
-        }
-        else
-        {
-            values[i] = envelope.lane0();
-        }
+        if (! withSlowStage)
+            return envelope;
+        const auto slowDistance = slow - envelope;
+        slow = selectGreater (envelope, slow, envelope + slowDistance * rise, envelope + slowDistance * fall);
+        return max (envelope, slow);
+    };
+
+    // Logarithms and curve first, four samples at a time: they depend on nothing but their sample.
+    auto* level = chunk.level.data();
+    for (int i = 0; i < numSamples; i += 2)
+        log (Double2::loadFloats (level + i)).storeFloats (level + i);
+    for (int i = 0; i < numSamples; i += 4)
+        gainCurve.reductionsDb (Float4::load (level + i) * toDb - Float4::load (chunk.threshold.data() + i) - offset)
+            .store (level + i);
+
+    // Then the followers; the exponentials of each pair run alongside the next pair's chain.
+    for (int i = 0; i < numSamples; i += 2)
+    {
+        const auto n = (size_t) i;
+        const auto target = Float4::loadPair (level + n);
+        const auto first = follow (target.broadcastLane<0>());
+        const auto second = i + 1 < numSamples ? follow (target.broadcastLane<1>()) : first;
+        const auto reduction = Float4::interleaveLow (first, second);
+
+        reduction.storePair (chunk.reduction.data() + n);
+        ((reduction * evenSlope + one) * evenScale).storePair (chunk.evenAmount.data() + n);
+        exp (Double2::fromLow (reduction * toNepers)).storeFloats (chunk.gain.data() + n);
     }
 
     envelopeDb = envelope.lane0();
     slowEnvelopeDb = slow.lane0();
     if (numSamples > 0)
-        gainReductionDb = values[numSamples - 1];
+        gainReductionDb = chunk.reduction[(size_t) numSamples - 1];
 }
 
 void CompressorEngine::computeMakeup (int numSamples) noexcept

@@ -85,7 +85,7 @@ private:
     void configureBank (int bank, int newCharacter) noexcept;
     void processChunk (float* left, float* right, int numSamples, bool mono) noexcept;
     void computeControls (const float* left, const float* right, int numSamples, bool mono) noexcept;
-    void detectLevels (const float* left, const float* right, int numSamples, bool mono) noexcept;
+    void detectPeaks (const float* left, const float* right, int numSamples, bool mono) noexcept;
     void followEnvelope (int numSamples) noexcept;
     void computeMakeup (int numSamples) noexcept;
     void runBank (int bank, const float* left, const float* right, float* wetLeft, float* wetRight,

@@ -46,6 +46,14 @@ struct Float4
     {
         _mm_store_sd (reinterpret_cast<double*> (interleaved), _mm_castps_pd (v));
     }
+    /** Lane `lane` copied into all four. */
+    template <int lane>
+    Float4 broadcastLane() const noexcept
+    {
+        return { _mm_shuffle_ps (v, v, _MM_SHUFFLE (lane, lane, lane, lane)) };
+    }
+    /** (a0, b0, a1, b1). */
+    static Float4 interleaveLow (Float4 a, Float4 b) noexcept { return { _mm_unpacklo_ps (a.v, b.v) }; }
     float lane0() const noexcept { return _mm_cvtss_f32 (v); }
     float lane1() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 1)); }
 
@@ -90,6 +98,12 @@ struct Float4
         p[0] = x[0];
         p[1] = x[1];
     }
+    template <int lane>
+    Float4 broadcastLane() const noexcept
+    {
+        return broadcast (x[lane]);
+    }
+    static Float4 interleaveLow (Float4 a, Float4 b) noexcept { return { { a.x[0], b.x[0], a.x[1], b.x[1] } }; }
     float lane0() const noexcept { return x[0]; }
     float lane1() const noexcept { return x[1]; }
 

@@ -1,7 +1,5 @@
 #include "core/GainCurve.h"
 
-#include "core/Float4.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -41,35 +39,6 @@ float GainCurve::softReductionDb (float overDb) const noexcept
     if (overDb <= softKneeEndDb)
         return overDb - std::log1p (overDb * softK) / softK;
     return overDb - (softKneeEndOutputDb + (overDb - softKneeEndDb) * softTailSlope);
-}
-
-void GainCurve::reductionsDb (const float* over, float* reduction, int numSamples) const noexcept
-{
-    if (soft)
-    {
-        for (int i = 0; i < numSamples; ++i)
-            reduction[i] = softReductionDb (over[i]);
-        return;
-    }
-
-    // The same arithmetic as reductionDb, four values at a time, each branch worked out and chosen.
-    const auto zero = Float4::broadcast (0.0f), two = Float4::broadcast (2.0f);
-    const auto s = Float4::broadcast (slope), w = Float4::broadcast (kneeDb);
-    const auto halfW = Float4::broadcast (halfKneeDb), twoW = Float4::broadcast (twoKneeDb);
-    for (int i = 0; i < numSamples; i += 4)
-    {
-        const auto o = Float4::load (over + i);
-        const auto straight = s * o;
-        if (kneeDb <= 0.0f)
-        {
-            selectGreater (o, zero, straight, zero).store (reduction + i);
-            continue;
-        }
-        const auto inKnee = o + halfW;
-        const auto twiceOver = two * o;
-        const auto curved = selectGreater (w, twiceOver, s * inKnee * inKnee / twoW, straight);
-        selectGreater (twiceOver, zero - w, curved, zero).store (reduction + i);
-    }
 }
 
 float staticGainReduction (float overDb, int ratioIndex) noexcept

@@ -61,7 +61,8 @@ TEST (EngineKernels, FourAtATimeCurveGivesTheNumbersOfTheSingleOne)
     {
         const GainCurve curve (ratio);
         std::vector<float> reductions (over.size());
-        curve.reductionsDb (over.data(), reductions.data(), (int) over.size());
+        for (size_t i = 0; i < over.size(); i += 4)
+            curve.reductionsDb (Float4::load (over.data() + i)).store (reductions.data() + i);
         for (size_t i = 0; i < over.size(); ++i)
             ASSERT_EQ (reductions[i], staticGainReduction (over[i], ratio)) << ratio << " at " << over[i];
     }
