@@ -37,6 +37,7 @@ void designTones (std::array<Biquad, 3>& tone, int character, double rate) noexc
             break;
     }
 }
+
 /** The same section on both channels: coefficients and states side by side. */
 struct BiquadPair
 {
@@ -65,7 +66,6 @@ struct BiquadPair
         r.z2 = z2.lane1();
     }
 };
-
 } // namespace
 
 const std::array<SaturationRecord, numCharacters>& saturationRecords() noexcept
@@ -126,10 +126,7 @@ void CharacterChannel::clearState() noexcept
     outPower = 0.0f;
     matchGain = 1.0f;
 }
-} // namespace tarvo
 
-namespace tarvo
-{
 template <bool withEnvelope, bool withLimit>
 void CharacterChannel::runPair (CharacterChannel& left, CharacterChannel& right, const float* dryLeft,
                                 const float* dryRight, const StageControls& controls, float* wetLeft,
