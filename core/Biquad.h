@@ -16,8 +16,10 @@ struct Biquad
 
     double process (double x) noexcept
     {
+        // Transposed direct form II. The feed-forward part of z1 is added first so that the chain
+        // from one sample to the next is one add, one multiply and one subtract long.
         const double y = b0 * x + z1;
-        z1 = b1 * x - a1 * y + z2;
+        z1 = (b1 * x + z2) - a1 * y;
         z2 = b2 * x - a2 * y;
         return y;
     }

@@ -1,5 +1,6 @@
 #include "core/CharacterChannel.h"
 
+#include "core/Double2.h"
 #include "core/FilterDesign.h"
 #include "core/Smoother.h"
 
@@ -36,6 +37,35 @@ void designTones (std::array<Biquad, 3>& tone, int character, double rate) noexc
             break;
     }
 }
+
+/** The same section on both channels: coefficients and states side by side. */
+struct BiquadPair
+{
+    Double2 b0, b1, b2, a1, a2, z1, z2;
+
+    BiquadPair (const Biquad& l, const Biquad& r) noexcept
+        : b0 (Double2::of (l.b0, r.b0)), b1 (Double2::of (l.b1, r.b1)), b2 (Double2::of (l.b2, r.b2)),
+          a1 (Double2::of (l.a1, r.a1)), a2 (Double2::of (l.a2, r.a2)), z1 (Double2::of (l.z1, r.z1)),
+          z2 (Double2::of (l.z2, r.z2))
+    {
+    }
+
+    Double2 process (Double2 x) noexcept
+    {
+        const auto y = b0 * x + z1;
+        z1 = (b1 * x + z2) - a1 * y;
+        z2 = b2 * x - a2 * y;
+        return y;
+    }
+
+    void storeState (Biquad& l, Biquad& r) const noexcept
+    {
+        l.z1 = z1.lane0();
+        l.z2 = z2.lane0();
+        r.z1 = z1.lane1();
+        r.z2 = z2.lane1();
+    }
+};
 } // namespace
 
 const std::array<SaturationRecord, numCharacters>& saturationRecords() noexcept
@@ -57,13 +87,7 @@ DriveState makeDriveState (float driveGain) noexcept
 
 float extraLimit (float w, float limitTerm, float amount) noexcept
 {
-    const float magnitude = std::abs (w);
-    if (magnitude <= 0.5f)
-        return w;
-
-    const float u = (magnitude - 0.5f) / 0.500001f;
-    const float a = 0.5f + 0.5f * u / (limitTerm * amount * 0.6f * u + 1.0f);
-    return std::copysign (a, w);
+    return extraLimit (Float4::broadcast (w), Float4::broadcast (limitTerm * amount * 0.6f)).lane0();
 }
 
 void CharacterChannel::configure (int newCharacter, float newSampleRate) noexcept
@@ -101,5 +125,166 @@ void CharacterChannel::clearState() noexcept
     inPower = 0.0f;
     outPower = 0.0f;
     matchGain = 1.0f;
+}
+
+template <bool withEnvelope, bool withLimit>
+void CharacterChannel::runPair (CharacterChannel& left, CharacterChannel& right, const float* dryLeft,
+                                const float* dryRight, const StageControls& controls, float* wetLeft,
+                                float* wetRight, int numSamples) noexcept
+{
+    // Passes over the stretch, each with only short chains from one sample to the next. Where
+    // nothing carries over, two stereo samples share one vector: (left, right, left, right).
+    constexpr int padded = maxBlock + 1;
+    alignas (16) float dry[2 * padded], y[2 * padded], e[2 * padded], w[2 * padded];
+    float gain[padded], evenAmount[padded], drive[padded], limitTerm[padded];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        dry[2 * i] = dryLeft[i];
+        dry[2 * i + 1] = dryRight[i];
+        gain[i] = controls.gain[i];
+        evenAmount[i] = controls.evenAmount[i];
+        drive[i] = controls.drive[i];
+        limitTerm[i] = controls.limitTerm[i];
+    }
+    // An odd count leaves one harmless sample at the end of the paired passes.
+    dry[2 * numSamples] = dry[2 * numSamples + 1] = 0.0f;
+    gain[numSamples] = evenAmount[numSamples] = limitTerm[numSamples] = 0.0f;
+    drive[numSamples] = 1.0f;
+
+    auto channelPair = [&] (float CharacterChannel::*field) {
+        return Float4::of (left.*field, right.*field, left.*field, right.*field);
+    };
+    const auto& s = left.record;
+    const auto inputScale = Float4::broadcast (s.inputScale), bias = Float4::broadcast (s.bias);
+    const auto envelopeAmount = Float4::broadcast (s.envelopeAmount);
+    const auto biasTanh = channelPair (&CharacterChannel::biasTanh), normaliser = channelPair (&CharacterChannel::normaliser);
+    const auto limitScale = Float4::broadcast (s.extraLimit), limitFactor = Float4::broadcast (0.6f);
+    const auto four = Float4::broadcast (4.0f), minusFour = Float4::broadcast (-4.0f);
+
+    for (int i = 0; i < numSamples; i += 2)
+    {
+        const auto compressed = Float4::loadSpread (gain + i) * Float4::load (dry + 2 * i);
+        const auto q = min (max (compressed, minusFour), four);
+        (compressed + Float4::loadSpread (evenAmount + i) * q * q).store (y + 2 * i);
+    }
+
+    auto envelope = channelPair (&CharacterChannel::envelope);
+    if constexpr (withEnvelope)
+    {
+        const auto envelopeCoeff = channelPair (&CharacterChannel::envelopeCoeff);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            envelope = envelope + (Float4::loadPair (y + 2 * i) - envelope) * envelopeCoeff;
+            (envelope * Float4::broadcast (drive[i]) * envelopeAmount).storePair (e + 2 * i);
+        }
+        e[2 * numSamples] = e[2 * numSamples + 1] = 0.0f;
+    }
+
+    for (int i = 0; i < numSamples; i += 2)
+    {
+        const auto yi = Float4::load (y + 2 * i);
+        const auto d = Float4::loadSpread (drive + i);
+        const auto ei = withEnvelope ? Float4::load (e + 2 * i) : Float4::broadcast (0.0f);
+        const auto arg = (yi * d + ei) * inputScale + bias;
+        Double2::toFloat (tanh (Double2::fromLow (arg)), tanh (Double2::fromHigh (arg))).store (w + 2 * i);
+    }
+
+    for (int i = 0; i < numSamples; i += 2)
+    {
+        const auto t = Float4::load (w + 2 * i);
+        const auto d = Float4::loadSpread (drive + i);
+        const auto ei = withEnvelope ? Float4::load (e + 2 * i) : Float4::broadcast (0.0f);
+        auto wi = ((t - biasTanh) * normaliser / inputScale - ei) / d;
+        if constexpr (withLimit)
+            wi = extraLimit (wi, Float4::loadSpread (limitTerm + i) * limitScale * limitFactor);
+        wi.store (w + 2 * i);
+    }
+
+    switch (left.numActiveTones)
+    {
+        case 0: matchAndFilter<0> (left, right, y, w, wetLeft, wetRight, numSamples); break;
+        case 1: matchAndFilter<1> (left, right, y, w, wetLeft, wetRight, numSamples); break;
+        case 2: matchAndFilter<2> (left, right, y, w, wetLeft, wetRight, numSamples); break;
+        default: matchAndFilter<3> (left, right, y, w, wetLeft, wetRight, numSamples); break;
+    }
+
+    for (auto* channel : { &left, &right })
+        channel->envelope = channel == &left ? envelope.lane0() : envelope.lane1();
+}
+
+template <int numTones>
+void CharacterChannel::matchAndFilter (CharacterChannel& left, CharacterChannel& right, const float* y,
+                                       const float* w, float* wetLeft, float* wetRight, int numSamples) noexcept
+{
+    auto channelPair = [&] (float CharacterChannel::*field) { return Float4::of (left.*field, right.*field); };
+    const auto powerCoeff = channelPair (&CharacterChannel::powerCoeff), matchCoeff = channelPair (&CharacterChannel::matchCoeff);
+    auto inPower = channelPair (&CharacterChannel::inPower), outPower = channelPair (&CharacterChannel::outPower);
+    auto matchGain = channelPair (&CharacterChannel::matchGain);
+    const auto half = Float4::broadcast (0.5f), two = Float4::broadcast (2.0f), tiny = Float4::broadcast (1e-12f);
+
+    BiquadPair dc (left.dcBlocker, right.dcBlocker);
+    BiquadPair tone0 (left.tone[0], right.tone[0]), tone1 (left.tone[1], right.tone[1]), tone2 (left.tone[2], right.tone[2]);
+
+    alignas (16) float matched[2 * (maxBlock + 1)];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto yi = Float4::loadPair (y + 2 * i), wi = Float4::loadPair (w + 2 * i);
+        const auto w2 = wi * wi, y2 = yi * yi;
+        outPower = w2 + (outPower - w2) * powerCoeff;
+        inPower = y2 + (inPower - y2) * powerCoeff;
+        const auto target = min (max (sqrt ((inPower + tiny) / (outPower + tiny)), half), two);
+        matchGain = target + (matchGain - target) * matchCoeff;
+        (wi * matchGain).storePair (matched + 2 * i);
+    }
+
+    // The filters in a pass of their own: their chains are long, and mixed with the loudness match
+    // too few samples fit in flight to overlap.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto v = dc.process (Double2::fromLow (Float4::loadPair (matched + 2 * i)));
+        if constexpr (numTones > 0)
+            v = tone0.process (v);
+        if constexpr (numTones > 1)
+            v = tone1.process (v);
+        if constexpr (numTones > 2)
+            v = tone2.process (v);
+
+        const auto wet = v.toFloat();
+        wetLeft[i] = wet.lane0();
+        wetRight[i] = wet.lane1();
+    }
+
+    // In mono `right` is `left`, and both lanes hold the same numbers.
+    for (auto* channel : { &left, &right })
+    {
+        const bool isLeft = channel == &left;
+        auto lane = [isLeft] (Float4 p) { return isLeft ? p.lane0() : p.lane1(); };
+        channel->inPower = lane (inPower);
+        channel->outPower = lane (outPower);
+        channel->matchGain = lane (matchGain);
+    }
+    dc.storeState (left.dcBlocker, right.dcBlocker);
+    tone0.storeState (left.tone[0], right.tone[0]);
+    tone1.storeState (left.tone[1], right.tone[1]);
+    tone2.storeState (left.tone[2], right.tone[2]);
+}
+
+void CharacterChannel::processPair (CharacterChannel& left, CharacterChannel& right, const float* dryLeft,
+                                    const float* dryRight, const StageControls& controls, float* wetLeft,
+                                    float* wetRight, int numSamples) noexcept
+{
+    // The characters differ in which parts they use; each combination gets its own loop.
+    const bool withEnvelope = left.record.envelopeAmount != 0.0f;
+    const bool withLimit = left.record.extraLimit > 0.0f;
+    auto runner = withEnvelope ? (withLimit ? runPair<true, true> : runPair<true, false>)
+                               : (withLimit ? runPair<false, true> : runPair<false, false>);
+
+    for (int start = 0; start < numSamples; start += maxBlock)
+    {
+        const StageControls part { controls.gain + start, controls.evenAmount + start, controls.drive + start,
+                                   controls.limitTerm + start };
+        runner (left, right, dryLeft + start, dryRight + start, part, wetLeft + start, wetRight + start,
+                std::min (maxBlock, numSamples - start));
+    }
 }
 } // namespace tarvo

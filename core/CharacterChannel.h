@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Biquad.h"
+#include "core/Float4.h"
 
 #include <array>
 #include <cmath>
@@ -28,16 +29,35 @@ struct DriveState
 /** Drive state for a linear drive gain. */
 DriveState makeDriveState (float driveGain) noexcept;
 
-/** HEAT's extra limit: magnitudes up to 0.5 pass unchanged, the excess above is compressed the
-    more, the higher the drive. */
+/** HEAT's extra limit on four values: magnitudes up to 0.5 pass unchanged, the excess above is
+    compressed the more, the larger `bend` (limit term x amount x 0.6). */
+inline Float4 extraLimit (Float4 w, Float4 bend) noexcept
+{
+    const auto half = Float4::broadcast (0.5f);
+    const auto magnitude = abs (w);
+    const auto u = (magnitude - half) / Float4::broadcast (0.500001f);
+    const auto limited = half + half * u / (bend * u + Float4::broadcast (1.0f));
+    return selectGreater (magnitude, half, copySign (limited, w), w);
+}
+
+/** The extra limit of one sample, for a drive's limit term and a character's amount. */
 float extraLimit (float w, float limitTerm, float amount) noexcept;
+
+/** Per-sample values shared by both channels of a bank, for one stretch of samples. */
+struct StageControls
+{
+    const float* gain;       // linear gain of the reduction, g
+    const float* evenAmount; // even-harmonic amount, k2
+    const float* drive;      // linear drive gain D
+    const float* limitTerm;  // HEAT's limit term for that drive (see DriveState)
+};
 
 /** One channel of the character stage: a driven, slightly asymmetric tanh saturation with
     loudness matching, a 5 Hz DC blocker and up to three tone filters.
 
     configure() runs wherever the engine is configured (message thread in prepareToPlay, or the
-    audio thread); process() and clearState() on the audio thread. Samples are linear, the rate is
-    in Hz. */
+    audio thread); processPair() and clearState() on the audio thread. Samples are linear, the rate
+    is in Hz. */
 class CharacterChannel
 {
 public:
@@ -48,52 +68,27 @@ public:
     /** Clears filter, envelope and loudness-match state; designs stay. */
     void clearState() noexcept;
 
-    /** Runs one compressed sample (after the even-harmonic term) through the stage. */
-    float process (float y, const DriveState& drive) noexcept
-    {
-        const auto& s = record;
-        float e = 0.0f;
-        if (s.envelopeAmount != 0.0f)
-        {
-            envelope = envelope + (y - envelope) * envelopeCoeff;
-            e = envelope * drive.gain * s.envelopeAmount;
-        }
-
-        const float t = std::tanh ((y * drive.gain + e) * s.inputScale + s.bias);
-        float w = ((t - biasTanh) * normaliser / s.inputScale - e) / drive.gain;
-
-        if (s.extraLimit > 0.0f)
-            w = extraLimit (w, drive.limitTerm, s.extraLimit);
-
-        return filter (matchLoudness (y, w));
-    }
+    /** Runs the left and right dry samples, compressed by the per-sample gain, through two channels
+        configured alike (a bank), writing the stage outputs. With `right` the same object as `left`
+        (mono) the right inputs must equal the left ones. */
+    static void processPair (CharacterChannel& left, CharacterChannel& right, const float* dryLeft,
+                             const float* dryRight, const StageControls& controls, float* wetLeft,
+                             float* wetRight, int numSamples) noexcept;
 
     int getCharacter() const noexcept { return character; }
 
-    /** Tone filter i (0..2), for inspection. */
-    const Biquad& getTone (int i) const noexcept { return tone[(size_t) i]; }
-    const Biquad& getDcBlocker() const noexcept { return dcBlocker; }
+    /** processPair works in stretches of at most this many samples. */
+    static constexpr int maxBlock = 64;
 
 private:
-    float matchLoudness (float y, float w) noexcept
-    {
-        const float w2 = w * w;
-        const float y2 = y * y;
-        outPower = w2 + (outPower - w2) * powerCoeff;
-        inPower = y2 + (inPower - y2) * powerCoeff;
-        const float r = std::sqrt ((inPower + 1e-12f) / (outPower + 1e-12f));
-        const float target = r < 0.5f ? 0.5f : (r > 2.0f ? 2.0f : r);
-        matchGain = target + (matchGain - target) * matchCoeff;
-        return w * matchGain;
-    }
+    template <bool withEnvelope, bool withLimit>
+    static void runPair (CharacterChannel& left, CharacterChannel& right, const float* dryLeft,
+                         const float* dryRight, const StageControls& controls, float* wetLeft, float* wetRight,
+                         int numSamples) noexcept;
 
-    float filter (float w) noexcept
-    {
-        double v = dcBlocker.process ((double) w);
-        for (int i = 0; i < numActiveTones; ++i)
-            v = tone[(size_t) i].process (v);
-        return (float) v;
-    }
+    template <int numTones>
+    static void matchAndFilter (CharacterChannel& left, CharacterChannel& right, const float* y, const float* w,
+                                float* wetLeft, float* wetRight, int numSamples) noexcept;
 
     std::array<Biquad, 3> tone {};
     Biquad dcBlocker;

@@ -1,6 +1,7 @@
 #include "core/CompressorEngine.h"
 
 #include "core/FilterDesign.h"
+#include "core/Double2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,7 +79,12 @@ void CompressorEngine::update() noexcept
 {
     ratioIndex = std::clamp (ratioIndex, 0, numRatios - 1);
     curve = GainCurve (ratioIndex);
-    thresholdOffset = calibrateThreshold (ratioIndex);
+    // The calibration depends on the ratio alone; the same 40 steps give the same offset each block.
+    if (ratioIndex != calibratedRatio)
+    {
+        thresholdOffset = calibrateThreshold (ratioIndex);
+        calibratedRatio = ratioIndex;
+    }
 
     const auto a = (size_t) std::clamp (attackIndex, 0, 5);
     const float attackSeconds = attackScale[a] * attackMs[a] * 0.001f;
@@ -149,75 +155,210 @@ void CompressorEngine::reset() noexcept
 
 void CompressorEngine::process (float* left, float* right, int numSamples) noexcept
 {
-    if (numSamples < 1)
-        return;
+    const bool mono = left == right;
+    for (int start = 0; start < numSamples; start += chunkSize)
+        processChunk (left + start, right + start, std::min (chunkSize, numSamples - start), mono);
+}
 
-    const bool stereo = left != right;
-    const int numChannels = stereo ? 2 : 1;
-    float* const channels[2] = { left, right };
-
-    for (int n = 0; n < numSamples; ++n)
+// Each stretch runs in passes: first the detector and the controls, sample by sample; then the
+// character stage of both channels side by side; then the crossfade and the output mix.
+void CompressorEngine::processChunk (float* left, float* right, int numSamples, bool mono) noexcept
+{
+    computeControls (left, right, numSamples, mono);
+    runBank (activeBank, left, right, chunk.wetLeft.data(), chunk.wetRight.data(), numSamples, mono);
+    if (fadeFromCharacter >= 0)
     {
-        const float xL = left[n];
-        const float xR = stereo ? right[n] : xL;
-        const float x[2] = { xL, xR };
+        // The old bank may run a few samples past the end of the fade; nobody hears those, and a
+        // new fade configures (and clears) that bank before it is heard again.
+        runBank (activeBank ^ 1, left, right, chunk.oldLeft.data(), chunk.oldRight.data(), numSamples, mono);
+        crossfade (numSamples, mono);
+    }
+    mixOutput (left, right, numSamples, mono);
+}
 
-        float sL = xL, sR = xR;
-        if (sidechainFilterOn)
+bool CompressorEngine::fillSmoothed (Smoother& smoother, float* values, int numSamples) noexcept
+{
+    if (smoother.isSettled())
+    {
+        std::fill (values, values + numSamples, smoother.current);
+        return true;
+    }
+    for (int i = 0; i < numSamples; ++i)
+        values[i] = smoother.step();
+    return false;
+}
+
+// The controls run in passes: each smoother is its own chain, and the follower's pass does its
+// logarithms, curve and exponentials two samples at a time alongside its own chain.
+void CompressorEngine::computeControls (const float* left, const float* right, int numSamples, bool mono) noexcept
+{
+    fillSmoothed (thresholdSmoother, chunk.threshold.data(), numSamples);
+    detectPeaks (left, right, numSamples, mono);
+    followEnvelope (numSamples);
+    computeMakeup (numSamples);
+
+    if (fillSmoothed (driveSmoother, chunk.drive.data(), numSamples))
+        std::fill_n (chunk.limitTerm.data(), numSamples, makeDriveState (driveSmoother.current).limitTerm);
+    else
+        for (int i = 0; i < numSamples; ++i)
+            chunk.limitTerm[(size_t) i] = makeDriveState (chunk.drive[(size_t) i]).limitTerm;
+
+    const bool mixRests = fillSmoothed (mixSmoother, chunk.mix.data(), numSamples);
+    const bool bypassRests = fillSmoothed (bypassSmoother, chunk.bypass.data(), numSamples);
+    const bool deltaRests = fillSmoothed (deltaSmoother, chunk.delta.data(), numSamples);
+    chunk.plainWet = mixRests && bypassRests && deltaRests && mixSmoother.current == 1.0f
+                     && bypassSmoother.current == 0.0f && deltaSmoother.current == 0.0f;
+}
+
+/** Fills chunk.level with the larger magnitude of the two side-chain samples (at least the floor). */
+void CompressorEngine::detectPeaks (const float* left, const float* right, int numSamples, bool mono) noexcept
+{
+    auto* level = chunk.level.data();
+    if (sidechainFilterOn)
+    {
+        for (int i = 0; i < numSamples; ++i)
         {
-            sL = (float) sidechainFilters[0].process (xL);
-            sR = stereo ? (float) sidechainFilters[1].process (xR) : sL;
+            const float sideLeft = (float) sidechainFilters[0].process (left[i]);
+            const float sideRight = mono ? sideLeft : (float) sidechainFilters[1].process (right[i]);
+            level[i] = std::max (std::max (std::abs (sideLeft), std::abs (sideRight)), detectorFloor);
         }
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+            level[i] = std::max (std::max (std::abs (left[i]), std::abs (mono ? left[i] : right[i])), detectorFloor);
+    }
+    if (numSamples % 2 != 0)
+        level[numSamples] = 1.0f;
+}
 
-        const float thr = thresholdSmoother.step();
-        const float p = std::max ({ std::abs (sL), std::abs (sR), detectorFloor });
-        const float level = std::log (p) * dbPerNeper;
-        const float over = level - thr - thresholdOffset;
-        const float gs = curve.reductionDb (over);
+/** From the peaks in chunk.level to the reduction, gain and even-harmonic amount of each sample. */
+void CompressorEngine::followEnvelope (int numSamples) noexcept
+{
+    // Followers as locals, so that they stay in registers. Each one-pole step works out both
+    // candidates and takes the right one, so that no branch waits for the comparison.
+    auto envelope = Float4::broadcast (envelopeDb), slow = Float4::broadcast (slowEnvelopeDb);
+    const auto attack = Float4::broadcast (attackCoeff), release = Float4::broadcast (releaseCoeff);
+    const auto rise = Float4::broadcast (slowRiseCoeff), fall = Float4::broadcast (slowFallCoeff);
+    const auto toDb = Float4::broadcast (dbPerNeper), offset = Float4::broadcast (thresholdOffset);
+    const auto toNepers = Float4::broadcast (-nepersPerDb);
+    const auto evenSlope = Float4::broadcast (0.12f), evenScale = Float4::broadcast (0.0006f);
+    const auto one = Float4::broadcast (1.0f);
+    const GainCurve gainCurve = curve;
+    const bool withSlowStage = autoRelease;
 
-        envelopeDb = onePole (gs, envelopeDb, gs > envelopeDb ? attackCoeff : releaseCoeff);
+    auto follow = [&] (Float4 target) {
+        const auto distance = envelope - target;
+        envelope = selectGreater (target, envelope, target + distance * attack, target + distance * release);
+        if (! withSlowStage)
+            return envelope;
+        const auto slowDistance = slow - envelope;
+        slow = selectGreater (envelope, slow, envelope + slowDistance * rise, envelope + slowDistance * fall);
+        return max (envelope, slow);
+    };
 
-        float reduction = envelopeDb;
-        if (autoRelease)
-        {
-            slowEnvelopeDb = onePole (envelopeDb, slowEnvelopeDb,
-                                      envelopeDb > slowEnvelopeDb ? slowRiseCoeff : slowFallCoeff);
-            reduction = std::max (envelopeDb, slowEnvelopeDb);
-        }
-        gainReductionDb = reduction;
+    // Logarithms and curve first, four samples at a time: they depend on nothing but their sample.
+    auto* level = chunk.level.data();
+    for (int i = 0; i < numSamples; i += 2)
+        log (Double2::loadFloats (level + i)).storeFloats (level + i);
+    for (int i = 0; i < numSamples; i += 4)
+        gainCurve.reductionsDb (Float4::load (level + i) * toDb - Float4::load (chunk.threshold.data() + i) - offset)
+            .store (level + i);
 
-        const float g = std::exp (-reduction * nepersPerDb);
+    // Then the followers; the exponentials of each pair run alongside the next pair's chain.
+    for (int i = 0; i < numSamples; i += 2)
+    {
+        const auto n = (size_t) i;
+        const auto target = Float4::loadPair (level + n);
+        const auto first = follow (target.broadcastLane<0>());
+        const auto second = i + 1 < numSamples ? follow (target.broadcastLane<1>()) : first;
+        const auto reduction = Float4::interleaveLow (first, second);
 
+        reduction.storePair (chunk.reduction.data() + n);
+        ((reduction * evenSlope + one) * evenScale).storePair (chunk.evenAmount.data() + n);
+        exp (Double2::fromLow (reduction * toNepers)).storeFloats (chunk.gain.data() + n);
+    }
+
+    envelopeDb = envelope.lane0();
+    slowEnvelopeDb = slow.lane0();
+    if (numSamples > 0)
+        gainReductionDb = chunk.reduction[(size_t) numSamples - 1];
+}
+
+void CompressorEngine::computeMakeup (int numSamples) noexcept
+{
+    auto* makeupGain = chunk.makeupGain.data();
+    if (! autoGain && autoGainDb == 0.0f && makeupSmoother.isSettled())
+    {
+        std::fill_n (makeupGain, numSamples, std::exp ((autoGainDb + makeupSmoother.current) * nepersPerDb));
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float reduction = chunk.reduction[(size_t) i];
         autoGainDb = autoGain ? onePole (reduction, autoGainDb, autoGainCoeff) : autoGainDb * autoGainCoeff;
-        const float makeupGain = std::exp ((autoGainDb + makeupSmoother.step()) * nepersPerDb);
+        makeupGain[i] = std::exp ((autoGainDb + makeupSmoother.step()) * nepersPerDb);
+    }
+}
 
-        const DriveState driveState = makeDriveState (driveSmoother.step());
-        const float k2 = (reduction * 0.12f + 1.0f) * 0.0006f;
-        const float m = mixSmoother.step();
-        const float b = bypassSmoother.step();
-        const float d = deltaSmoother.step();
+void CompressorEngine::runBank (int bank, const float* left, const float* right, float* wetLeft, float* wetRight,
+                                int numSamples, bool mono) noexcept
+{
+    auto& channels = banks[(size_t) bank];
+    const StageControls controls { chunk.gain.data(), chunk.evenAmount.data(), chunk.drive.data(),
+                                   chunk.limitTerm.data() };
+    CharacterChannel::processPair (channels[0], mono ? channels[0] : channels[1], left, mono ? left : right,
+                                   controls, wetLeft, wetRight, numSamples);
+}
 
-        for (int c = 0; c < numChannels; ++c)
+void CompressorEngine::crossfade (int numSamples, bool mono) noexcept
+{
+    // The fade steps once per channel: the left sample takes the first step, the right the second.
+    for (int i = 0; i < numSamples && fadeFromCharacter >= 0; ++i)
+    {
+        const auto n = (size_t) i;
+        float f = fadeSmoother.step();
+        chunk.wetLeft[n] = (1.0f - f) * chunk.oldLeft[n] + f * chunk.wetLeft[n];
+        if (! mono)
         {
-            const float dry = x[c];
-            const float compressed = g * dry;
-            const float q = std::clamp (compressed, -4.0f, 4.0f);
-            const float y = compressed + k2 * q * q;
-
-            float wet = banks[(size_t) activeBank][(size_t) c].process (y, driveState);
-            if (fadeFromCharacter >= 0)
-            {
-                const float f = fadeSmoother.step();
-                const float old = banks[(size_t) (activeBank ^ 1)][(size_t) c].process (y, driveState);
-                wet = (1.0f - f) * old + f * wet;
-            }
-
-            channels[c][n] = ((wet * m * makeupGain + (1.0f - m) * dry) * (1.0f - d) + (dry - g * dry) * d) * (1.0f - b)
-                             + b * dry;
+            f = fadeSmoother.step();
+            chunk.wetRight[n] = (1.0f - f) * chunk.oldRight[n] + f * chunk.wetRight[n];
         }
-
-        if (fadeFromCharacter >= 0 && fadeSmoother.current > 0.999f)
+        if (fadeSmoother.current > 0.999f)
             fadeFromCharacter = -1;
+    }
+}
+
+void CompressorEngine::mixOutput (float* left, float* right, int numSamples, bool mono) const noexcept
+{
+    if (chunk.plainWet)
+    {
+        // The full mix below with m = 1, d = 0 and b = 0 comes to exactly this.
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto n = (size_t) i;
+            left[i] = chunk.wetLeft[n] * chunk.makeupGain[n];
+            if (! mono)
+                right[i] = chunk.wetRight[n] * chunk.makeupGain[n];
+        }
+        return;
+    }
+
+    const auto one = Float4::broadcast (1.0f);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto n = (size_t) i;
+        const auto x = Float4::of (left[i], mono ? left[i] : right[i]);
+        const auto wet = Float4::of (chunk.wetLeft[n], chunk.wetRight[n]);
+        const auto g = Float4::broadcast (chunk.gain[n]), m = Float4::broadcast (chunk.mix[n]);
+        const auto d = Float4::broadcast (chunk.delta[n]), b = Float4::broadcast (chunk.bypass[n]);
+        const auto makeupGain = Float4::broadcast (chunk.makeupGain[n]);
+
+        const auto out = ((wet * m * makeupGain + (one - m) * x) * (one - d) + (x - g * x) * d) * (one - b) + b * x;
+        left[i] = out.lane0();
+        if (! mono)
+            right[i] = out.lane1();
     }
 }
 } // namespace tarvo

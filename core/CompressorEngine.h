@@ -70,10 +70,32 @@ public:
     }
 
 private:
+    static constexpr int chunkSize = CharacterChannel::maxBlock;
+
+    /** Per-sample values of one stretch of samples, shared by both channels. */
+    struct Chunk
+    {
+        std::array<float, chunkSize> level, threshold, reduction;
+        std::array<float, chunkSize> gain, evenAmount, drive, limitTerm, makeupGain, mix, delta, bypass;
+        std::array<float, chunkSize> wetLeft, wetRight, oldLeft, oldRight;
+        bool plainWet = false; // mix 1, delta 0 and bypass 0 all through: the output is wet x make-up
+    };
+
     void startCrossfade (int newCharacter) noexcept;
     void configureBank (int bank, int newCharacter) noexcept;
+    void processChunk (float* left, float* right, int numSamples, bool mono) noexcept;
+    void computeControls (const float* left, const float* right, int numSamples, bool mono) noexcept;
+    void detectPeaks (const float* left, const float* right, int numSamples, bool mono) noexcept;
+    void followEnvelope (int numSamples) noexcept;
+    void computeMakeup (int numSamples) noexcept;
+    void runBank (int bank, const float* left, const float* right, float* wetLeft, float* wetRight,
+                  int numSamples, bool mono) noexcept;
+    void crossfade (int numSamples, bool mono) noexcept;
+    void mixOutput (float* left, float* right, int numSamples, bool mono) const noexcept;
+    static bool fillSmoothed (Smoother& smoother, float* values, int numSamples) noexcept;
 
     float thresholdOffset = 0.0f;
+    int calibratedRatio = -1; // ratio index thresholdOffset was worked out for
     float attackCoeff = 0.0f, releaseCoeff = 0.0f;
     float slowRiseCoeff = 0.0f, slowFallCoeff = 0.0f;
     float autoGainCoeff = 0.99f;
@@ -87,5 +109,6 @@ private:
     GainCurve curve;
     std::array<Biquad, 2> sidechainFilters {};
     std::array<std::array<CharacterChannel, 2>, 2> banks {};
+    Chunk chunk {};
 };
 } // namespace tarvo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Float4.h"
+
 /** The static gain curves of the six ratio choices (0 SOFT, 1 2:1, 2 4:1, 3 8:1, 4 10:1, 5 BRICK). */
 namespace tarvo
 {
@@ -31,6 +33,32 @@ public:
 
         const float inKnee = overDb + halfKneeDb;
         return slope * inKnee * inKnee / twoKneeDb;
+    }
+
+    /** reductionDb of four values at once: the same arithmetic, each branch worked out and the
+        right one chosen. */
+    Float4 reductionsDb (Float4 over) const noexcept
+    {
+        if (soft)
+        {
+            alignas (16) float values[4];
+            over.store (values);
+            for (auto& v : values)
+                v = softReductionDb (v);
+            return Float4::load (values);
+        }
+
+        const auto zero = Float4::broadcast (0.0f);
+        const auto straight = Float4::broadcast (slope) * over;
+        if (kneeDb <= 0.0f)
+            return selectGreater (over, zero, straight, zero);
+
+        const auto inKnee = over + Float4::broadcast (halfKneeDb);
+        const auto twiceOver = Float4::broadcast (2.0f) * over;
+        const auto w = Float4::broadcast (kneeDb);
+        const auto curved = selectGreater (w, twiceOver, Float4::broadcast (slope) * inKnee * inKnee
+                                                             / Float4::broadcast (twoKneeDb), straight);
+        return selectGreater (twiceOver, zero - w, curved, zero);
     }
 
 private:
