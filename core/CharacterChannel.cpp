@@ -136,7 +136,7 @@ void CharacterChannel::runPair (CharacterChannel& left, CharacterChannel& right,
     // nothing carries over, two stereo samples share one vector: (left, right, left, right).
     constexpr int padded = maxBlock + 1;
     alignas (16) float dry[2 * padded], y[2 * padded], e[2 * padded], w[2 * padded];
-    float gain[padded], evenAmount[padded], drive[padded], limitTerm[padded];
+    float gain[padded], evenAmount[padded], drive[padded], inverseDrive[padded], limitTerm[padded];
     for (int i = 0; i < numSamples; ++i)
     {
         dry[2 * i] = dryLeft[i];
@@ -144,12 +144,13 @@ void CharacterChannel::runPair (CharacterChannel& left, CharacterChannel& right,
         gain[i] = controls.gain[i];
         evenAmount[i] = controls.evenAmount[i];
         drive[i] = controls.drive[i];
+        inverseDrive[i] = controls.inverseDrive[i];
         limitTerm[i] = controls.limitTerm[i];
     }
     // An odd count leaves one harmless sample at the end of the paired passes.
     dry[2 * numSamples] = dry[2 * numSamples + 1] = 0.0f;
     gain[numSamples] = evenAmount[numSamples] = limitTerm[numSamples] = 0.0f;
-    drive[numSamples] = 1.0f;
+    drive[numSamples] = inverseDrive[numSamples] = 1.0f;
 
     auto channelPair = [&] (float CharacterChannel::*field) {
         return Float4::of (left.*field, right.*field, left.*field, right.*field);
@@ -158,6 +159,8 @@ void CharacterChannel::runPair (CharacterChannel& left, CharacterChannel& right,
     const auto inputScale = Float4::broadcast (s.inputScale), bias = Float4::broadcast (s.bias);
     const auto envelopeAmount = Float4::broadcast (s.envelopeAmount);
     const auto biasTanh = channelPair (&CharacterChannel::biasTanh), normaliser = channelPair (&CharacterChannel::normaliser);
+    // Divisions cost more than the rest of the stage's arithmetic; products by reciprocals instead.
+    const auto undoScale = normaliser * (Float4::broadcast (1.0f) / inputScale);
     const auto limitScale = Float4::broadcast (s.extraLimit), limitFactor = Float4::broadcast (0.6f);
     const auto four = Float4::broadcast (4.0f), minusFour = Float4::broadcast (-4.0f);
 
@@ -185,18 +188,11 @@ void CharacterChannel::runPair (CharacterChannel& left, CharacterChannel& right,
         const auto yi = Float4::load (y + 2 * i);
         const auto d = Float4::loadSpread (drive + i);
         const auto ei = withEnvelope ? Float4::load (e + 2 * i) : Float4::broadcast (0.0f);
-        const auto arg = (yi * d + ei) * inputScale + bias;
-        Double2::toFloat (tanh (Double2::fromLow (arg)), tanh (Double2::fromHigh (arg))).store (w + 2 * i);
-    }
-
-    for (int i = 0; i < numSamples; i += 2)
-    {
-        const auto t = Float4::load (w + 2 * i);
-        const auto d = Float4::loadSpread (drive + i);
-        const auto ei = withEnvelope ? Float4::load (e + 2 * i) : Float4::broadcast (0.0f);
-        auto wi = ((t - biasTanh) * normaliser / inputScale - ei) / d;
+        const auto t = tanh ((yi * d + ei) * inputScale + bias);
+        auto wi = ((t - biasTanh) * undoScale - ei) * Float4::loadSpread (inverseDrive + i);
         if constexpr (withLimit)
-            wi = extraLimit (wi, Float4::loadSpread (limitTerm + i) * limitScale * limitFactor);
+            if (anyGreater (abs (wi), Float4::broadcast (0.5f))) // below, the limit passes w unchanged
+                wi = extraLimit (wi, Float4::loadSpread (limitTerm + i) * limitScale * limitFactor);
         wi.store (w + 2 * i);
     }
 
@@ -282,7 +278,7 @@ void CharacterChannel::processPair (CharacterChannel& left, CharacterChannel& ri
     for (int start = 0; start < numSamples; start += maxBlock)
     {
         const StageControls part { controls.gain + start, controls.evenAmount + start, controls.drive + start,
-                                   controls.limitTerm + start };
+                                   controls.inverseDrive + start, controls.limitTerm + start };
         runner (left, right, dryLeft + start, dryRight + start, part, wetLeft + start, wetRight + start,
                 std::min (maxBlock, numSamples - start));
     }
