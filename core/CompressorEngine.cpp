@@ -255,13 +255,16 @@ void CompressorEngine::followEnvelope (int numSamples) noexcept
     const GainCurve gainCurve = curve;
     const bool withSlowStage = autoRelease;
 
+    // Weighted sums, with the target's share worked out off the chain: from one sample to the next
+    // each follower waits for a multiply, an add and the choice.
+    const auto attackTake = one - attack, releaseTake = one - release;
+    const auto riseTake = one - rise, fallTake = one - fall;
     auto follow = [&] (Float4 target) {
-        const auto distance = envelope - target;
-        envelope = selectGreater (target, envelope, target + distance * attack, target + distance * release);
+        envelope = selectGreater (target, envelope, envelope * attack + target * attackTake,
+                                  envelope * release + target * releaseTake);
         if (! withSlowStage)
             return envelope;
-        const auto slowDistance = slow - envelope;
-        slow = selectGreater (envelope, slow, envelope + slowDistance * rise, envelope + slowDistance * fall);
+        slow = selectGreater (envelope, slow, slow * rise + envelope * riseTake, slow * fall + envelope * fallTake);
         return max (envelope, slow);
     };
 

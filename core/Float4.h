@@ -54,6 +54,10 @@ struct Float4
     }
     /** (a0, b0, a1, b1). */
     static Float4 interleaveLow (Float4 a, Float4 b) noexcept { return { _mm_unpacklo_ps (a.v, b.v) }; }
+    /** (a0, a1, b0, b1): two stereo samples in one vector. */
+    static Float4 joinLow (Float4 a, Float4 b) noexcept { return { _mm_movelh_ps (a.v, b.v) }; }
+    /** (a2, a3, a2, a3): the second stereo sample moved into lanes 0 and 1. */
+    Float4 highPair() const noexcept { return { _mm_movehl_ps (v, v) }; }
     float lane0() const noexcept { return _mm_cvtss_f32 (v); }
     float lane1() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 1)); }
 
@@ -126,6 +130,8 @@ struct Float4
         return broadcast (x[lane]);
     }
     static Float4 interleaveLow (Float4 a, Float4 b) noexcept { return { { a.x[0], b.x[0], a.x[1], b.x[1] } }; }
+    static Float4 joinLow (Float4 a, Float4 b) noexcept { return { { a.x[0], a.x[1], b.x[0], b.x[1] } }; }
+    Float4 highPair() const noexcept { return { { x[2], x[3], x[2], x[3] } }; }
     float lane0() const noexcept { return x[0]; }
     float lane1() const noexcept { return x[1]; }
 
