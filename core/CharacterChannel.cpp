@@ -41,20 +41,23 @@ void designTones (std::array<Biquad, 3>& tone, int character, double rate) noexc
 /** The same section on both channels: coefficients and states side by side. */
 struct BiquadPair
 {
-    Double2 b0, b1, b2, a1, a2, z1, z2;
+    Double2 b0, c1, c2, a1, a2, z1, z2;
 
+    // With y = b0 x + z1 substituted, the states no longer wait for y: the chain from one sample
+    // to the next is a multiply and a subtract. Rounding moves in the last bits of a double only.
     BiquadPair (const Biquad& l, const Biquad& r) noexcept
-        : b0 (Double2::of (l.b0, r.b0)), b1 (Double2::of (l.b1, r.b1)), b2 (Double2::of (l.b2, r.b2)),
-          a1 (Double2::of (l.a1, r.a1)), a2 (Double2::of (l.a2, r.a2)), z1 (Double2::of (l.z1, r.z1)),
-          z2 (Double2::of (l.z2, r.z2))
+        : b0 (Double2::of (l.b0, r.b0)), c1 (Double2::of (l.b1 - l.a1 * l.b0, r.b1 - r.a1 * r.b0)),
+          c2 (Double2::of (l.b2 - l.a2 * l.b0, r.b2 - r.a2 * r.b0)), a1 (Double2::of (l.a1, r.a1)),
+          a2 (Double2::of (l.a2, r.a2)), z1 (Double2::of (l.z1, r.z1)), z2 (Double2::of (l.z2, r.z2))
     {
     }
 
     Double2 process (Double2 x) noexcept
     {
         const auto y = b0 * x + z1;
-        z1 = (b1 * x + z2) - a1 * y;
-        z2 = b2 * x - a2 * y;
+        const auto previous = z1;
+        z1 = (c1 * x + z2) - a1 * previous;
+        z2 = c2 * x - a2 * previous;
         return y;
     }
 
@@ -136,7 +139,7 @@ void CharacterChannel::runPair (CharacterChannel& left, CharacterChannel& right,
     // nothing carries over, two stereo samples share one vector: (left, right, left, right).
     constexpr int padded = maxBlock + 1;
     alignas (16) float dry[2 * padded], y[2 * padded], e[2 * padded], w[2 * padded];
-    float gain[padded], evenAmount[padded], drive[padded], limitTerm[padded];
+    float gain[padded], evenAmount[padded], drive[padded], inverseDrive[padded], limitTerm[padded];
     for (int i = 0; i < numSamples; ++i)
     {
         dry[2 * i] = dryLeft[i];
@@ -144,12 +147,13 @@ void CharacterChannel::runPair (CharacterChannel& left, CharacterChannel& right,
         gain[i] = controls.gain[i];
         evenAmount[i] = controls.evenAmount[i];
         drive[i] = controls.drive[i];
+        inverseDrive[i] = controls.inverseDrive[i];
         limitTerm[i] = controls.limitTerm[i];
     }
     // An odd count leaves one harmless sample at the end of the paired passes.
     dry[2 * numSamples] = dry[2 * numSamples + 1] = 0.0f;
     gain[numSamples] = evenAmount[numSamples] = limitTerm[numSamples] = 0.0f;
-    drive[numSamples] = 1.0f;
+    drive[numSamples] = inverseDrive[numSamples] = 1.0f;
 
     auto channelPair = [&] (float CharacterChannel::*field) {
         return Float4::of (left.*field, right.*field, left.*field, right.*field);
@@ -158,6 +162,8 @@ void CharacterChannel::runPair (CharacterChannel& left, CharacterChannel& right,
     const auto inputScale = Float4::broadcast (s.inputScale), bias = Float4::broadcast (s.bias);
     const auto envelopeAmount = Float4::broadcast (s.envelopeAmount);
     const auto biasTanh = channelPair (&CharacterChannel::biasTanh), normaliser = channelPair (&CharacterChannel::normaliser);
+    // Divisions cost more than the rest of the stage's arithmetic; products by reciprocals instead.
+    const auto undoScale = normaliser * (Float4::broadcast (1.0f) / inputScale);
     const auto limitScale = Float4::broadcast (s.extraLimit), limitFactor = Float4::broadcast (0.6f);
     const auto four = Float4::broadcast (4.0f), minusFour = Float4::broadcast (-4.0f);
 
@@ -171,10 +177,12 @@ void CharacterChannel::runPair (CharacterChannel& left, CharacterChannel& right,
     auto envelope = channelPair (&CharacterChannel::envelope);
     if constexpr (withEnvelope)
     {
+        // Written as a weighted sum, the chain from one sample to the next is a multiply and an add.
         const auto envelopeCoeff = channelPair (&CharacterChannel::envelopeCoeff);
+        const auto keep = Float4::broadcast (1.0f) - envelopeCoeff;
         for (int i = 0; i < numSamples; ++i)
         {
-            envelope = envelope + (Float4::loadPair (y + 2 * i) - envelope) * envelopeCoeff;
+            envelope = envelope * keep + Float4::loadPair (y + 2 * i) * envelopeCoeff;
             (envelope * Float4::broadcast (drive[i]) * envelopeAmount).storePair (e + 2 * i);
         }
         e[2 * numSamples] = e[2 * numSamples + 1] = 0.0f;
@@ -185,18 +193,11 @@ void CharacterChannel::runPair (CharacterChannel& left, CharacterChannel& right,
         const auto yi = Float4::load (y + 2 * i);
         const auto d = Float4::loadSpread (drive + i);
         const auto ei = withEnvelope ? Float4::load (e + 2 * i) : Float4::broadcast (0.0f);
-        const auto arg = (yi * d + ei) * inputScale + bias;
-        Double2::toFloat (tanh (Double2::fromLow (arg)), tanh (Double2::fromHigh (arg))).store (w + 2 * i);
-    }
-
-    for (int i = 0; i < numSamples; i += 2)
-    {
-        const auto t = Float4::load (w + 2 * i);
-        const auto d = Float4::loadSpread (drive + i);
-        const auto ei = withEnvelope ? Float4::load (e + 2 * i) : Float4::broadcast (0.0f);
-        auto wi = ((t - biasTanh) * normaliser / inputScale - ei) / d;
+        const auto t = tanh ((yi * d + ei) * inputScale + bias);
+        auto wi = ((t - biasTanh) * undoScale - ei) * Float4::loadSpread (inverseDrive + i);
         if constexpr (withLimit)
-            wi = extraLimit (wi, Float4::loadSpread (limitTerm + i) * limitScale * limitFactor);
+            if (anyGreater (abs (wi), Float4::broadcast (0.5f))) // below, the limit passes w unchanged
+                wi = extraLimit (wi, Float4::loadSpread (limitTerm + i) * limitScale * limitFactor);
         wi.store (w + 2 * i);
     }
 
@@ -221,19 +222,39 @@ void CharacterChannel::matchAndFilter (CharacterChannel& left, CharacterChannel&
     auto inPower = channelPair (&CharacterChannel::inPower), outPower = channelPair (&CharacterChannel::outPower);
     auto matchGain = channelPair (&CharacterChannel::matchGain);
     const auto half = Float4::broadcast (0.5f), two = Float4::broadcast (2.0f), tiny = Float4::broadcast (1e-12f);
+    const auto one = Float4::broadcast (1.0f);
+    const auto powerTake = one - powerCoeff, matchTake = one - matchCoeff;
 
     BiquadPair dc (left.dcBlocker, right.dcBlocker);
     BiquadPair tone0 (left.tone[0], right.tone[0]), tone1 (left.tone[1], right.tone[1]), tone2 (left.tone[2], right.tone[2]);
 
     alignas (16) float matched[2 * (maxBlock + 1)];
-    for (int i = 0; i < numSamples; ++i)
+    // Two samples a round, so that one division and one square root serve both; the followers
+    // still step one sample at a time, with the same arithmetic as the single step below.
+    const auto powerTake2 = Float4::of (powerTake.lane0(), powerTake.lane1(), powerTake.lane0(), powerTake.lane1());
+    int pairEnd = 0;
+    for (int i = 0; i + 1 < numSamples; i += 2, pairEnd = i)
+    {
+        const auto ys = Float4::load (y + 2 * i), ws = Float4::load (w + 2 * i);
+        const auto outShare = ws * ws * powerTake2, inShare = ys * ys * powerTake2;
+        const auto firstOut = outPower * powerCoeff + outShare, firstIn = inPower * powerCoeff + inShare;
+        outPower = firstOut * powerCoeff + outShare.highPair();
+        inPower = firstIn * powerCoeff + inShare.highPair();
+        const auto target = min (max (sqrt ((Float4::joinLow (firstIn, inPower) + tiny)
+                                            / (Float4::joinLow (firstOut, outPower) + tiny)), half), two);
+        const auto firstGain = matchGain * matchCoeff + target * matchTake;
+        matchGain = firstGain * matchCoeff + target.highPair() * matchTake;
+        (ws * Float4::joinLow (firstGain, matchGain)).store (matched + 2 * i);
+    }
+    for (int i = pairEnd; i < numSamples; ++i)
     {
         const auto yi = Float4::loadPair (y + 2 * i), wi = Float4::loadPair (w + 2 * i);
         const auto w2 = wi * wi, y2 = yi * yi;
-        outPower = w2 + (outPower - w2) * powerCoeff;
-        inPower = y2 + (inPower - y2) * powerCoeff;
+        // Weighted sums: each follower's own chain is a multiply and an add.
+        outPower = outPower * powerCoeff + w2 * powerTake;
+        inPower = inPower * powerCoeff + y2 * powerTake;
         const auto target = min (max (sqrt ((inPower + tiny) / (outPower + tiny)), half), two);
-        matchGain = target + (matchGain - target) * matchCoeff;
+        matchGain = matchGain * matchCoeff + target * matchTake;
         (wi * matchGain).storePair (matched + 2 * i);
     }
 
@@ -282,7 +303,7 @@ void CharacterChannel::processPair (CharacterChannel& left, CharacterChannel& ri
     for (int start = 0; start < numSamples; start += maxBlock)
     {
         const StageControls part { controls.gain + start, controls.evenAmount + start, controls.drive + start,
-                                   controls.limitTerm + start };
+                                   controls.inverseDrive + start, controls.limitTerm + start };
         runner (left, right, dryLeft + start, dryRight + start, part, wetLeft + start, wetRight + start,
                 std::min (maxBlock, numSamples - start));
     }

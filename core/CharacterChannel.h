@@ -49,6 +49,7 @@ struct StageControls
     const float* gain;       // linear gain of the reduction, g
     const float* evenAmount; // even-harmonic amount, k2
     const float* drive;      // linear drive gain D
+    const float* inverseDrive; // 1 / D
     const float* limitTerm;  // HEAT's limit term for that drive (see DriveState)
 };
 

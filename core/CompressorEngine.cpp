@@ -1,7 +1,6 @@
 #include "core/CompressorEngine.h"
 
 #include "core/FilterDesign.h"
-#include "core/Double2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -198,10 +197,18 @@ void CompressorEngine::computeControls (const float* left, const float* right, i
     computeMakeup (numSamples);
 
     if (fillSmoothed (driveSmoother, chunk.drive.data(), numSamples))
+    {
         std::fill_n (chunk.limitTerm.data(), numSamples, makeDriveState (driveSmoother.current).limitTerm);
+        std::fill_n (chunk.inverseDrive.data(), numSamples, 1.0f / driveSmoother.current);
+    }
     else
+    {
         for (int i = 0; i < numSamples; ++i)
+        {
             chunk.limitTerm[(size_t) i] = makeDriveState (chunk.drive[(size_t) i]).limitTerm;
+            chunk.inverseDrive[(size_t) i] = 1.0f / chunk.drive[(size_t) i];
+        }
+    }
 
     const bool mixRests = fillSmoothed (mixSmoother, chunk.mix.data(), numSamples);
     const bool bypassRests = fillSmoothed (bypassSmoother, chunk.bypass.data(), numSamples);
@@ -228,8 +235,9 @@ void CompressorEngine::detectPeaks (const float* left, const float* right, int n
         for (int i = 0; i < numSamples; ++i)
             level[i] = std::max (std::max (std::abs (left[i]), std::abs (mono ? left[i] : right[i])), detectorFloor);
     }
-    if (numSamples % 2 != 0)
-        level[numSamples] = 1.0f;
+    // The logarithms go four at a time: ones past the end keep them finite.
+    for (int i = numSamples; i % 4 != 0; ++i)
+        level[i] = 1.0f;
 }
 
 /** From the peaks in chunk.level to the reduction, gain and even-harmonic amount of each sample. */
@@ -247,25 +255,26 @@ void CompressorEngine::followEnvelope (int numSamples) noexcept
     const GainCurve gainCurve = curve;
     const bool withSlowStage = autoRelease;
 
+    // Weighted sums, with the target's share worked out off the chain: from one sample to the next
+    // each follower waits for a multiply, an add and the choice.
+    const auto attackTake = one - attack, releaseTake = one - release;
+    const auto riseTake = one - rise, fallTake = one - fall;
     auto follow = [&] (Float4 target) {
-        const auto distance = envelope - target;
-        envelope = selectGreater (target, envelope, target + distance * attack, target + distance * release);
+        envelope = selectGreater (target, envelope, envelope * attack + target * attackTake,
+                                  envelope * release + target * releaseTake);
         if (! withSlowStage)
             return envelope;
-        const auto slowDistance = slow - envelope;
-        slow = selectGreater (envelope, slow, envelope + slowDistance * rise, envelope + slowDistance * fall);
+        slow = selectGreater (envelope, slow, slow * rise + envelope * riseTake, slow * fall + envelope * fallTake);
         return max (envelope, slow);
     };
 
     // Logarithms and curve first, four samples at a time: they depend on nothing but their sample.
     auto* level = chunk.level.data();
-    for (int i = 0; i < numSamples; i += 2)
-        log (Double2::loadFloats (level + i)).storeFloats (level + i);
     for (int i = 0; i < numSamples; i += 4)
-        gainCurve.reductionsDb (Float4::load (level + i) * toDb - Float4::load (chunk.threshold.data() + i) - offset)
+        gainCurve.reductionsDb (log (Float4::load (level + i)) * toDb - Float4::load (chunk.threshold.data() + i) - offset)
             .store (level + i);
 
-    // Then the followers; the exponentials of each pair run alongside the next pair's chain.
+    // Then the followers alone: the chain from one sample to the next is the whole cost here.
     for (int i = 0; i < numSamples; i += 2)
     {
         const auto n = (size_t) i;
@@ -275,8 +284,15 @@ void CompressorEngine::followEnvelope (int numSamples) noexcept
         const auto reduction = Float4::interleaveLow (first, second);
 
         reduction.storePair (chunk.reduction.data() + n);
-        ((reduction * evenSlope + one) * evenScale).storePair (chunk.evenAmount.data() + n);
-        exp (Double2::fromLow (reduction * toNepers)).storeFloats (chunk.gain.data() + n);
+    }
+
+    // The arrays hold whole groups of four (chunkSize is a multiple of four); lanes past the end
+    // work on stale but finite values and are never read.
+    for (int i = 0; i < numSamples; i += 4)
+    {
+        const auto reduction = Float4::load (chunk.reduction.data() + i);
+        ((reduction * evenSlope + one) * evenScale).store (chunk.evenAmount.data() + i);
+        exp (reduction * toNepers).store (chunk.gain.data() + i);
     }
 
     envelopeDb = envelope.lane0();
@@ -307,7 +323,7 @@ void CompressorEngine::runBank (int bank, const float* left, const float* right,
 {
     auto& channels = banks[(size_t) bank];
     const StageControls controls { chunk.gain.data(), chunk.evenAmount.data(), chunk.drive.data(),
-                                   chunk.limitTerm.data() };
+                                   chunk.inverseDrive.data(), chunk.limitTerm.data() };
     CharacterChannel::processPair (channels[0], mono ? channels[0] : channels[1], left, mono ? left : right,
                                    controls, wetLeft, wetRight, numSamples);
 }

@@ -71,12 +71,13 @@ public:
 
 private:
     static constexpr int chunkSize = CharacterChannel::maxBlock;
+    static_assert (chunkSize % 4 == 0, "the four-at-a-time passes cover whole groups of four");
 
     /** Per-sample values of one stretch of samples, shared by both channels. */
     struct Chunk
     {
         std::array<float, chunkSize> level, threshold, reduction;
-        std::array<float, chunkSize> gain, evenAmount, drive, limitTerm, makeupGain, mix, delta, bypass;
+        std::array<float, chunkSize> gain, evenAmount, drive, inverseDrive, limitTerm, makeupGain, mix, delta, bypass;
         std::array<float, chunkSize> wetLeft, wetRight, oldLeft, oldRight;
         bool plainWet = false; // mix 1, delta 0 and bypass 0 all through: the output is wet x make-up
     };

@@ -54,6 +54,10 @@ struct Float4
     }
     /** (a0, b0, a1, b1). */
     static Float4 interleaveLow (Float4 a, Float4 b) noexcept { return { _mm_unpacklo_ps (a.v, b.v) }; }
+    /** (a0, a1, b0, b1): two stereo samples in one vector. */
+    static Float4 joinLow (Float4 a, Float4 b) noexcept { return { _mm_movelh_ps (a.v, b.v) }; }
+    /** (a2, a3, a2, a3): the second stereo sample moved into lanes 0 and 1. */
+    Float4 highPair() const noexcept { return { _mm_movehl_ps (v, v) }; }
     float lane0() const noexcept { return _mm_cvtss_f32 (v); }
     float lane1() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 1)); }
 
@@ -78,6 +82,28 @@ struct Float4
     {
         const __m128 mask = _mm_cmpgt_ps (a.v, b.v);
         return { _mm_or_ps (_mm_and_ps (mask, ifGreater.v), _mm_andnot_ps (mask, otherwise.v)) };
+    }
+
+    /** True when a > b in any lane. */
+    friend bool anyGreater (Float4 a, Float4 b) noexcept { return _mm_movemask_ps (_mm_cmpgt_ps (a.v, b.v)) != 0; }
+
+    /** Each lane rounded to the nearest integer, ties to even (the default rounding mode). */
+    friend Float4 roundToInteger (Float4 a) noexcept { return { _mm_cvtepi32_ps (_mm_cvtps_epi32 (a.v)) } ; }
+
+    /** p x 2^n for integral n, as long as the result is a normal float. */
+    friend Float4 scaleByPowerOfTwo (Float4 p, Float4 n) noexcept
+    {
+        const __m128i exponent = _mm_slli_epi32 (_mm_cvttps_epi32 (n.v), 23);
+        return { _mm_castsi128_ps (_mm_add_epi32 (_mm_castps_si128 (p.v), exponent)) };
+    }
+
+    /** Positive normal x as m x 2^e with m in [0.5, 1); returns m and writes e. */
+    friend Float4 splitExponent (Float4 x, Float4& e) noexcept
+    {
+        const __m128i bits = _mm_castps_si128 (x.v);
+        e.v = _mm_cvtepi32_ps (_mm_sub_epi32 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (126)));
+        const __m128i mantissa = _mm_and_si128 (bits, _mm_set1_epi32 (0x007FFFFF));
+        return { _mm_castsi128_ps (_mm_or_si128 (mantissa, _mm_set1_epi32 (0x3F000000))) };
     }
 #else
     float x[4];
@@ -104,6 +130,8 @@ struct Float4
         return broadcast (x[lane]);
     }
     static Float4 interleaveLow (Float4 a, Float4 b) noexcept { return { { a.x[0], b.x[0], a.x[1], b.x[1] } }; }
+    static Float4 joinLow (Float4 a, Float4 b) noexcept { return { { a.x[0], a.x[1], b.x[0], b.x[1] } }; }
+    Float4 highPair() const noexcept { return { { x[2], x[3], x[2], x[3] } }; }
     float lane0() const noexcept { return x[0]; }
     float lane1() const noexcept { return x[1]; }
 
@@ -131,6 +159,81 @@ struct Float4
             r.x[i] = a.x[i] > b.x[i] ? ifGreater.x[i] : otherwise.x[i];
         return r;
     }
+    friend bool anyGreater (Float4 a, Float4 b) noexcept
+    {
+        return a.x[0] > b.x[0] || a.x[1] > b.x[1] || a.x[2] > b.x[2] || a.x[3] > b.x[3];
+    }
+    friend Float4 roundToInteger (Float4 a) noexcept { return each (a, a, [] (float p, float) { return std::nearbyint (p); }); }
+    friend Float4 scaleByPowerOfTwo (Float4 p, Float4 n) noexcept
+    {
+        return each (p, n, [] (float q, float e) { return std::ldexp (q, (int) e); });
+    }
+    friend Float4 splitExponent (Float4 x, Float4& e) noexcept
+    {
+        Float4 m;
+        for (int i = 0; i < 4; ++i)
+        {
+            int exponent = 0;
+            m.x[i] = std::frexp (x.x[i], &exponent);
+            e.x[i] = (float) exponent;
+        }
+        return m;
+    }
 #endif
 };
+
+/** e^x of four floats, within one unit in the last place of the correctly rounded float e^x.
+    x = n ln 2 + g with ln 2 in two parts, so that g is exact; then a polynomial for e^g. x is
+    clamped to [-87, 88], where the results stay normal floats. */
+inline Float4 exp (Float4 x) noexcept
+{
+    auto k = [] (float c) { return Float4::broadcast (c); };
+    const auto y = min (max (x, k (-87.0f)), k (88.0f));
+    const auto n = roundToInteger (y * k (1.44269504088896341f));
+    auto g = y - n * k (0.693359375f);
+    g = g - n * k (-2.12194440e-4f);
+    const auto p = (((((k (1.9875691500e-4f) * g + k (1.3981999507e-3f)) * g + k (8.3334519073e-3f)) * g
+                      + k (4.1665795894e-2f)) * g + k (1.6666665459e-1f)) * g + k (5.0000001201e-1f)) * (g * g)
+                   + g + k (1.0f);
+    return scaleByPowerOfTwo (p, n);
+}
+
+/** Natural logarithm of four positive normal floats, within one unit in the last place of the
+    correctly rounded float logarithm. x = 2^e m with m in [sqrt 0.5, sqrt 2), then a polynomial in
+    m - 1; ln 2 in two parts again. */
+inline Float4 log (Float4 x) noexcept
+{
+    auto k = [] (float c) { return Float4::broadcast (c); };
+    Float4 e = k (0.0f);
+    auto m = splitExponent (x, e);
+    const auto low = k (0.707106781186547524f);
+    e = selectGreater (low, m, e - k (1.0f), e);
+    m = selectGreater (low, m, m + m - k (1.0f), m - k (1.0f));
+
+    const auto z = m * m;
+    auto y = ((((((((k (7.0376836292e-2f) * m + k (-1.1514610310e-1f)) * m + k (1.1676998740e-1f)) * m
+                   + k (-1.2420140846e-1f)) * m + k (1.4249322787e-1f)) * m + k (-1.6668057665e-1f)) * m
+                + k (2.0000714765e-1f)) * m + k (-2.4999993993e-1f)) * m + k (3.3333331174e-1f)) * m * z;
+    y = y + k (-2.12194440e-4f) * e;
+    y = y + k (-0.5f) * z;
+    return (m + y) + k (0.693359375f) * e;
+}
+
+/** tanh of four floats, within one unit in the last place of the correctly rounded float tanh.
+    Below |x| = 0.625 an odd polynomial; above, 1 - 2 / (e^2|x| + 1). Past |x| = 10 tanh is 1 in
+    float, so the clamp changes nothing. */
+inline Float4 tanh (Float4 x) noexcept
+{
+    auto k = [] (float c) { return Float4::broadcast (c); };
+    const auto magnitude = min (abs (x), k (10.0f));
+
+    const auto s = x * x;
+    const auto small = ((((k (-5.70498872745e-3f) * s + k (2.06390887954e-2f)) * s + k (-5.37397155531e-2f)) * s
+                         + k (1.33314422036e-1f)) * s + k (-3.33332819422e-1f)) * s * x + x;
+
+    const auto e = exp (magnitude + magnitude);
+    const auto large = copySign (k (1.0f) - k (2.0f) / (e + k (1.0f)), x);
+
+    return selectGreater (k (0.625f), magnitude, small, large);
+}
 } // namespace tarvo
