@@ -129,6 +129,16 @@ void CompressorEngine::configureBank (int bank, int newCharacter) noexcept
         channel.configure (newCharacter, sampleRate);
 }
 
+void CompressorEngine::setSmootherTargets() noexcept
+{
+    thresholdSmoother.target = threshold;
+    makeupSmoother.target = autoGain ? 0.0f : makeup;
+    mixSmoother.target = mix;
+    driveSmoother.target = driveGainFor (drive);
+    bypassSmoother.target = bypass ? 1.0f : 0.0f;
+    deltaSmoother.target = delta ? 1.0f : 0.0f;
+}
+
 void CompressorEngine::reset() noexcept
 {
     envelopeDb = 0.0f;
@@ -142,12 +152,9 @@ void CompressorEngine::reset() noexcept
         for (auto& channel : bank)
             channel.clearState();
 
-    thresholdSmoother.jumpTo (threshold);
-    makeupSmoother.jumpTo (autoGain ? 0.0f : makeup);
-    mixSmoother.jumpTo (mix);
-    driveSmoother.jumpTo (driveGainFor (drive));
-    bypassSmoother.jumpTo (bypass ? 1.0f : 0.0f);
-    deltaSmoother.jumpTo (delta ? 1.0f : 0.0f);
+    setSmootherTargets();
+    for (auto* s : { &thresholdSmoother, &makeupSmoother, &mixSmoother, &driveSmoother, &bypassSmoother, &deltaSmoother })
+        s->jumpTo (s->target);
     fadeSmoother.jumpTo (1.0f);
     fadeFromCharacter = -1;
 }

@@ -47,6 +47,10 @@ public:
         changed. Audio thread, once per block. */
     void update() noexcept;
 
+    /** Points the control smoothers at the parameter fields (make-up 0 under auto gain, drive as
+        linear gain, switches as 0 or 1). Audio thread, once per block after update(). */
+    void setSmootherTargets() noexcept;
+
     /** Clears every signal state and lets every smoother jump to its target. Audio thread. */
     void reset() noexcept;
 

@@ -7,8 +7,6 @@ namespace
 {
 std::atomic<int> liveProcessors { 0 };
 
-constexpr float dbToGainFactor = 0.115129247f; // ln 10 / 20
-
 enum ParamIndex
 {
     thresholdIndex, ratioIndex, attackIndex, releaseIndex, mixIndex, makeupIndex, driveIndex,
@@ -147,12 +145,7 @@ void TarvoProcessor::readParametersIntoEngine()
     engine.initialised = true;
     engine.update();
 
-    engine.thresholdSmoother.target = engine.threshold;
-    engine.makeupSmoother.target = engine.autoGain ? 0.0f : engine.makeup;
-    engine.mixSmoother.target = engine.mix;
-    engine.driveSmoother.target = std::exp (juce::jlimit (0.0f, 10.0f, engine.drive) * 2.4f * dbToGainFactor);
-    engine.bypassSmoother.target = engine.bypass ? 1.0f : 0.0f;
-    engine.deltaSmoother.target = engine.delta ? 1.0f : 0.0f;
+    engine.setSmootherTargets();
 
     if (! wasInitialised)
         engine.reset();
