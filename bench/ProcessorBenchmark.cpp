@@ -64,29 +64,44 @@ void processBlock (benchmark::State& state)
     state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / hostRate,
                                                      benchmark::Counter::kIsRate);
 }
-/** The JUCE oversampler's own share: up and down with nothing in between. */
-void oversamplerOnly (benchmark::State& state)
+/** Up and down with nothing in between, through `OversamplerType` built for the given exponent. */
+template <typename OversamplerType, typename Make>
+void runOversampler (benchmark::State& state, Make make)
 {
-    juce::dsp::Oversampling<float> oversampler (2, (size_t) state.range (0),
-                                                juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
-    oversampler.initProcessing (blockSize);
+    auto oversampler = make ((int) state.range (0));
+    oversampler->initProcessing (blockSize);
     const auto programme = makeProgramme (blockSize);
     juce::AudioBuffer<float> buffer (programme);
 
     for (auto _ : state)
     {
         juce::dsp::AudioBlock<float> block (buffer);
-        auto up = oversampler.processSamplesUp (block);
+        auto up = oversampler->processSamplesUp (block);
         benchmark::DoNotOptimize (up.getChannelPointer (0));
-        oversampler.processSamplesDown (block);
+        oversampler->processSamplesDown (block);
     }
 
     state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / hostRate,
                                                      benchmark::Counter::kIsRate);
 }
+
+/** The product's oversampler alone. */
+void oversamplerOnly (benchmark::State& state)
+{
+    runOversampler<tarvo::Oversampler> (state, [] (int exponent) { return std::make_unique<tarvo::Oversampler> (exponent); });
+}
+
+/** JUCE's oversampler with the same design, for comparison. */
+void juceOversamplerOnly (benchmark::State& state)
+{
+    using Juce = juce::dsp::Oversampling<float>;
+    runOversampler<Juce> (state, [] (int exponent)
+                          { return std::make_unique<Juce> (2, (size_t) exponent, Juce::filterHalfBandPolyphaseIIR, true, true); });
+}
 } // namespace
 
 BENCHMARK (oversamplerOnly)->ArgName ("oversampling")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (juceOversamplerOnly)->ArgName ("oversampling")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (processBlock)->ArgName ("oversampling")->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

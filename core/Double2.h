@@ -27,12 +27,12 @@ struct Double2
     /** Two floats from memory. */
     static Double2 loadFloats (const float* p) noexcept
     {
-        return { _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p)))) };
+        return { _mm_cvtps_pd (Float4::loadTwo (p)) };
     }
     /** Both rounded to float and written to memory. */
     void storeFloats (float* p) const noexcept
     {
-        _mm_store_sd (reinterpret_cast<double*> (p), _mm_castps_pd (_mm_cvtpd_ps (v)));
+        Float4::storeTwo (p, _mm_cvtpd_ps (v));
     }
     double lane0() const noexcept { return _mm_cvtsd_f64 (v); }
     double lane1() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }

@@ -5,6 +5,7 @@
 // TARVO_NO_SIMD builds the portable version on x86 too, to check that it gives the same numbers.
 #if (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)) && ! defined(TARVO_NO_SIMD)
  #define TARVO_SSE2 1
+ #include <cstring>
  #include <emmintrin.h>
 #else
  #define TARVO_SSE2 0
@@ -21,30 +22,42 @@ struct Float4
 #if TARVO_SSE2
     __m128 v;
 
+    /** Two floats into lanes 0 and 1 (the others zero) from any float address. */
+    static __m128 loadTwo (const float* p) noexcept
+    {
+        double two;
+        std::memcpy (&two, p, sizeof two);
+        return _mm_castpd_ps (_mm_set_sd (two));
+    }
+    static void storeTwo (float* p, __m128 lanes) noexcept
+    {
+        const double two = _mm_cvtsd_f64 (_mm_castps_pd (lanes));
+        std::memcpy (p, &two, sizeof two);
+    }
+
     static Float4 broadcast (float x) noexcept { return { _mm_set1_ps (x) }; }
     static Float4 of (float a, float b, float c = 0.0f, float d = 0.0f) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
     /** Left and right of one stereo sample into lanes 0 and 1. */
     static Float4 loadPair (const float* interleaved) noexcept
     {
-        return { _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (interleaved))) };
+        return { loadTwo (interleaved) };
     }
     static Float4 load (const float* p) noexcept { return { _mm_loadu_ps (p) } ; }
     /** (a0, a0, a1, a1) from two consecutive per-sample values. */
     static Float4 loadSpread (const float* perSample) noexcept
     {
-        const __m128 two = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (perSample)));
+        const __m128 two = loadTwo (perSample);
         return { _mm_unpacklo_ps (two, two) };
     }
     /** (l0, r0, l1, r1) from two samples of separate left and right arrays. */
     static Float4 loadInterleaved (const float* left, const float* right) noexcept
     {
-        return { _mm_unpacklo_ps (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (left))),
-                                  _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (right)))) };
+        return { _mm_unpacklo_ps (loadTwo (left), loadTwo (right)) };
     }
     void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
     void storePair (float* interleaved) const noexcept
     {
-        _mm_store_sd (reinterpret_cast<double*> (interleaved), _mm_castps_pd (v));
+        storeTwo (interleaved, v);
     }
     /** Lane `lane` copied into all four. */
     template <int lane>
@@ -52,6 +65,21 @@ struct Float4
     {
         return { _mm_shuffle_ps (v, v, _MM_SHUFFLE (lane, lane, lane, lane)) };
     }
+    /** (l, r, l, r) from one sample of separate left and right arrays. */
+    static Float4 loadPairTwice (const float* left, const float* right) noexcept
+    {
+        const __m128 pair = _mm_unpacklo_ps (_mm_load_ss (left), _mm_load_ss (right));
+        return { _mm_movelh_ps (pair, pair) };
+    }
+    /** (low0, low1, high2, high3). */
+    static Float4 lowPairHighPair (Float4 low, Float4 high) noexcept
+    {
+        return { _mm_shuffle_ps (low.v, high.v, _MM_SHUFFLE (3, 2, 1, 0)) };
+    }
+    /** (a0, a2, b0, b2). */
+    static Float4 evenLanes (Float4 a, Float4 b) noexcept { return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (2, 0, 2, 0)) }; }
+    /** (a1, a3, b1, b3). */
+    static Float4 oddLanes (Float4 a, Float4 b) noexcept { return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (3, 1, 3, 1)) }; }
     /** (a0, b0, a1, b1). */
     static Float4 interleaveLow (Float4 a, Float4 b) noexcept { return { _mm_unpacklo_ps (a.v, b.v) }; }
     /** (a0, a1, b0, b1): two stereo samples in one vector. */
@@ -82,6 +110,13 @@ struct Float4
     {
         const __m128 mask = _mm_cmpgt_ps (a.v, b.v);
         return { _mm_or_ps (_mm_and_ps (mask, ifGreater.v), _mm_andnot_ps (mask, otherwise.v)) };
+    }
+
+    /** Lanes within 1e-8 of zero (and NaN) set to zero, as JUCE's filters keep their states. */
+    friend Float4 snapToZero (Float4 a) noexcept
+    {
+        const __m128 keep = _mm_or_ps (_mm_cmplt_ps (a.v, _mm_set1_ps (-1.0e-8f)), _mm_cmpgt_ps (a.v, _mm_set1_ps (1.0e-8f)));
+        return { _mm_and_ps (keep, a.v) };
     }
 
     /** True when a > b in any lane. */
@@ -129,6 +164,10 @@ struct Float4
     {
         return broadcast (x[lane]);
     }
+    static Float4 loadPairTwice (const float* l, const float* r) noexcept { return { { l[0], r[0], l[0], r[0] } }; }
+    static Float4 lowPairHighPair (Float4 lo, Float4 hi) noexcept { return { { lo.x[0], lo.x[1], hi.x[2], hi.x[3] } }; }
+    static Float4 evenLanes (Float4 a, Float4 b) noexcept { return { { a.x[0], a.x[2], b.x[0], b.x[2] } }; }
+    static Float4 oddLanes (Float4 a, Float4 b) noexcept { return { { a.x[1], a.x[3], b.x[1], b.x[3] } }; }
     static Float4 interleaveLow (Float4 a, Float4 b) noexcept { return { { a.x[0], b.x[0], a.x[1], b.x[1] } }; }
     static Float4 joinLow (Float4 a, Float4 b) noexcept { return { { a.x[0], a.x[1], b.x[0], b.x[1] } }; }
     Float4 highPair() const noexcept { return { { x[2], x[3], x[2], x[3] } }; }
@@ -158,6 +197,10 @@ struct Float4
         for (int i = 0; i < 4; ++i)
             r.x[i] = a.x[i] > b.x[i] ? ifGreater.x[i] : otherwise.x[i];
         return r;
+    }
+    friend Float4 snapToZero (Float4 a) noexcept
+    {
+        return each (a, a, [] (float p, float) { return (p < -1.0e-8f || p > 1.0e-8f) ? p : 0.0f; });
     }
     friend bool anyGreater (Float4 a, Float4 b) noexcept
     {

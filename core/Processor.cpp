@@ -91,8 +91,7 @@ void TarvoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
     for (size_t i = 0; i < oversamplers.size(); ++i)
     {
-        oversamplers[i] = std::make_unique<juce::dsp::Oversampling<float>> (
-            2, i, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
+        oversamplers[i] = std::make_unique<tarvo::Oversampler> ((int) i);
         oversamplers[i]->initProcessing ((size_t) maximumLength);
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CompressorEngine.h"
+#include "core/Oversampler.h"
 #include "core/ParameterLayout.h"
 #include "core/PresetLibrary.h"
 
@@ -94,7 +95,7 @@ private:
     void readParametersIntoEngine();
     void processChunk (float* left, float* right, int numSamples, int numChannels);
 
-    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 3> oversamplers;
+    std::array<std::unique_ptr<tarvo::Oversampler>, 3> oversamplers;
     tarvo::CompressorEngine engine;
     int oversamplingIndex = -1;
     double hostSampleRate = 48000.0;

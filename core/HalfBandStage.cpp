@@ -1,0 +1,263 @@
+#include "core/HalfBandStage.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+
+namespace tarvo
+{
+namespace
+{
+using Design = juce::dsp::FilterDesign<float>;
+
+/** The whole allpass structure as one IIR transfer function, for its phase response. */
+juce::dsp::IIR::Coefficients<float> combinedTransferFunction (const Design::IIRPolyphaseAllpassStructure& structure)
+{
+    using Polynomial = juce::dsp::Polynomial<float>;
+    constexpr float one = 1.0f;
+
+    auto multiplyPath = [] (const auto& path, Polynomial& numerator, Polynomial& denominator)
+    {
+        for (auto* section : path)
+        {
+            auto* c = section->getRawCoefficients();
+            if (section->getFilterOrder() == 1)
+            {
+                numerator = numerator.getProductWith (Polynomial ({ c[0], c[1] }));
+                denominator = denominator.getProductWith (Polynomial ({ one, c[2] }));
+            }
+            else
+            {
+                numerator = numerator.getProductWith (Polynomial ({ c[0], c[1], c[2] }));
+                denominator = denominator.getProductWith (Polynomial ({ one, c[3], c[4] }));
+            }
+        }
+    };
+
+    Polynomial numerator1 ({ one }), denominator1 ({ one }), numerator2 ({ one }), denominator2 ({ one });
+    multiplyPath (structure.directPath, numerator1, denominator1);
+    multiplyPath (structure.delayedPath, numerator2, denominator2);
+
+    auto numerator = numerator1.getProductWith (denominator2).getSumWith (numerator2.getProductWith (denominator1));
+    auto denominator = denominator1.getProductWith (denominator2);
+
+    juce::dsp::IIR::Coefficients<float> combined;
+    combined.coefficients.clear();
+    const auto inversion = one / denominator[0];
+
+    for (int i = 0; i <= numerator.getOrder(); ++i)
+        combined.coefficients.add (numerator[i] * inversion);
+
+    for (int i = 1; i <= denominator.getOrder(); ++i)
+        combined.coefficients.add (denominator[i] * inversion);
+
+    return combined;
+}
+
+/** Group delay at DC, in samples, measured from the phase a little above DC. */
+float delayAtDc (const Design::IIRPolyphaseAllpassStructure& structure)
+{
+    constexpr double frequency = 0.0001;
+    const auto phase = combinedTransferFunction (structure).getPhaseForFrequency (frequency, 1.0);
+    return static_cast<float> (-phase / (frequency * juce::MathConstants<double>::twoPi));
+}
+
+/** The section coefficients in the order the chains use them: the direct path, then the delayed
+    path without its leading pure delay. */
+juce::Array<float> sectionCoefficients (const Design::IIRPolyphaseAllpassStructure& structure)
+{
+    juce::Array<float> coefficients;
+    for (int i = 0; i < structure.directPath.size(); ++i)
+        coefficients.add (structure.directPath.getObjectPointer (i)->coefficients[0]);
+    for (int i = 1; i < structure.delayedPath.size(); ++i)
+        coefficients.add (structure.delayedPath.getObjectPointer (i)->coefficients[0]);
+    return coefficients;
+}
+} // namespace
+
+HalfBandStage::HalfBandStage (float transitionWidthUp, float stopbandDbUp, float transitionWidthDown, float stopbandDbDown)
+{
+    const auto structureUp = Design::designIIRLowpassHalfBandPolyphaseAllpassMethod (transitionWidthUp, stopbandDbUp);
+    const auto structureDown = Design::designIIRLowpassHalfBandPolyphaseAllpassMethod (transitionWidthDown, stopbandDbDown);
+
+    latency = delayAtDc (structureUp);
+    latency += delayAtDc (structureDown);
+
+    up.build (sectionCoefficients (structureUp));
+    down.build (sectionCoefficients (structureDown));
+}
+
+void HalfBandStage::prepare (size_t maxInputSamples)
+{
+    buffer.setSize (2, (int) (maxInputSamples * 2), false, false, true);
+    reset();
+}
+
+void HalfBandStage::reset() noexcept
+{
+    up.clear();
+    down.clear();
+    previousDownOutput = Float4::broadcast (0.0f);
+    buffer.clear();
+}
+
+template <size_t sections, bool extraDirectSection>
+struct HalfBandStage::UnrolledChain
+{
+    static constexpr size_t shared = extraDirectSection ? sections - 1 : sections;
+    std::array<Float4, sections> alphas, states;
+
+    explicit UnrolledChain (const Chain& chain) noexcept
+    {
+        for (size_t k = 0; k < sections; ++k)
+        {
+            alphas[k] = chain.alphas[k];
+            states[k] = chain.states[k];
+        }
+    }
+
+    void storeStates (Chain& chain) const noexcept
+    {
+        for (size_t k = 0; k < sections; ++k)
+            chain.states[k] = snapToZero (states[k]);
+    }
+
+    Float4 run (Float4 input) noexcept
+    {
+        for (size_t k = 0; k < shared; ++k)
+        {
+            const auto output = alphas[k] * input + states[k];
+            states[k] = input - alphas[k] * output;
+            input = output;
+        }
+
+        if constexpr (extraDirectSection)
+        {
+            constexpr auto k = sections - 1;
+            const auto output = alphas[k] * input + states[k];
+            states[k] = input - alphas[k] * output;
+            input = Float4::lowPairHighPair (output, input);
+        }
+
+        return input;
+    }
+};
+
+template <size_t sections, bool extraDirectSection, typename Body>
+void HalfBandStage::runUnrolled (Chain& chain, Body& body) noexcept
+{
+    UnrolledChain<sections, extraDirectSection> unrolled (chain);
+    body (unrolled);
+    unrolled.storeStates (chain);
+}
+
+template <typename Body>
+void HalfBandStage::withUnrolledChain (Chain& chain, Body&& body) noexcept
+{
+    static_assert (maxSections == 6);
+    const bool extra = chain.sharedSections < chain.sections;
+    switch (chain.sections)
+    {
+        case 1: return extra ? runUnrolled<1, true> (chain, body) : runUnrolled<1, false> (chain, body);
+        case 2: return extra ? runUnrolled<2, true> (chain, body) : runUnrolled<2, false> (chain, body);
+        case 3: return extra ? runUnrolled<3, true> (chain, body) : runUnrolled<3, false> (chain, body);
+        case 4: return extra ? runUnrolled<4, true> (chain, body) : runUnrolled<4, false> (chain, body);
+        case 5: return extra ? runUnrolled<5, true> (chain, body) : runUnrolled<5, false> (chain, body);
+        case 6: return extra ? runUnrolled<6, true> (chain, body) : runUnrolled<6, false> (chain, body);
+        default: jassertfalse;
+    }
+}
+
+void HalfBandStage::processUp (const float* left, const float* right, size_t numSamples) noexcept
+{
+    jassert (numSamples * 2 <= (size_t) buffer.getNumSamples());
+    float* outLeft = buffer.getWritePointer (0);
+    float* outRight = buffer.getWritePointer (1);
+
+    withUnrolledChain (up, [&] (auto& chain)
+    {
+        // Each input sample gives lanes (left even, right even, left odd, right odd); two of them
+        // make four consecutive output samples per channel.
+        size_t i = 0;
+        for (; i + 2 <= numSamples; i += 2)
+        {
+            const auto first = chain.run (Float4::loadPairTwice (left + i, right + i));
+            const auto second = chain.run (Float4::loadPairTwice (left + i + 1, right + i + 1));
+            Float4::evenLanes (first, second).store (outLeft + 2 * i);
+            Float4::oddLanes (first, second).store (outRight + 2 * i);
+        }
+
+        if (i < numSamples)
+        {
+            float lanes[4];
+            chain.run (Float4::loadPairTwice (left + i, right + i)).store (lanes);
+            outLeft[2 * i] = lanes[0];
+            outRight[2 * i] = lanes[1];
+            outLeft[2 * i + 1] = lanes[2];
+            outRight[2 * i + 1] = lanes[3];
+        }
+    });
+}
+
+void HalfBandStage::processDown (float* left, float* right, size_t numSamples) noexcept
+{
+    jassert (numSamples * 2 <= (size_t) buffer.getNumSamples());
+    const float* inLeft = buffer.getReadPointer (0);
+    const float* inRight = buffer.getReadPointer (1);
+    const auto half = Float4::broadcast (0.5f);
+    auto previous = previousDownOutput;
+
+    withUnrolledChain (down, [&] (auto& chain)
+    {
+        // The output is the mean of the direct branch now and the delayed branch one sample earlier.
+        auto next = [&] (size_t index)
+        {
+            const auto branches = chain.run (Float4::loadInterleaved (inLeft + 2 * index, inRight + 2 * index));
+            const auto output = (previous.highPair() + branches) * half;
+            previous = branches;
+            return output;
+        };
+
+        size_t i = 0;
+        for (; i + 2 <= numSamples; i += 2)
+        {
+            const auto first = next (i);
+            const auto pairs = Float4::interleaveLow (first, next (i + 1));
+            pairs.storePair (left + i);
+            pairs.highPair().storePair (right + i);
+        }
+
+        if (i < numSamples)
+        {
+            const auto last = next (i);
+            left[i] = last.lane0();
+            right[i] = last.lane1();
+        }
+    });
+
+    previousDownOutput = previous;
+}
+
+void HalfBandStage::Chain::build (const juce::Array<float>& coefficients)
+{
+    const auto total = (size_t) coefficients.size();
+    const auto delayedSections = total / 2;
+    sections = total - delayedSections;
+    sharedSections = delayedSections;
+    jassert (sections >= 1 && sections <= maxSections);
+
+    for (size_t k = 0; k < sections; ++k)
+    {
+        const float direct = coefficients[(int) k];
+        const float delayed = k < delayedSections ? coefficients[(int) (sections + k)] : 0.0f;
+        alphas[k] = Float4::of (direct, direct, delayed, delayed);
+    }
+
+    clear();
+}
+
+void HalfBandStage::Chain::clear() noexcept
+{
+    std::fill (states.begin(), states.end(), Float4::broadcast (0.0f));
+}
+} // namespace tarvo

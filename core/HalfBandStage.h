@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/Float4.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+namespace tarvo
+{
+/** One 2x step of the oversampler, stereo: a half-band low-pass built as two chains of first-order
+    allpass sections (the polyphase IIR design of juce::dsp::FilterDesign), one for the way up and
+    one for the way down.
+
+    It does exactly the float arithmetic of JUCE's polyphase IIR oversampling stage, sample for
+    sample, so it gives the same output bit for bit; but it runs the left and right channels and the
+    direct and delayed branches side by side in one four-lane vector instead of one after another,
+    which makes it more than three times as fast.
+
+    Construction and prepare() allocate (message thread, or the audio thread while the host is not
+    processing); reset() and the process calls do not (audio thread). */
+class HalfBandStage
+{
+public:
+    /** Transition widths are normalised to the higher rate; stop bands in dB (negative). */
+    HalfBandStage (float transitionWidthUp, float stopbandDbUp, float transitionWidthDown, float stopbandDbDown);
+
+    /** Group delay at DC of the way up and the way down together, in samples of the higher rate. */
+    float getLatencyInSamples() const noexcept { return latency; }
+
+    /** Sizes the higher-rate buffer for blocks of up to `maxInputSamples` at the lower rate, and resets. */
+    void prepare (size_t maxInputSamples);
+
+    /** Clears the filter states and the buffer. */
+    void reset() noexcept;
+
+    /** Upsamples `numSamples` stereo samples into the first 2 * numSamples samples of the buffer. */
+    void processUp (const float* left, const float* right, size_t numSamples) noexcept;
+
+    /** Downsamples the first 2 * numSamples samples of the buffer into `left` and `right`. */
+    void processDown (float* left, float* right, size_t numSamples) noexcept;
+
+    /** The higher-rate buffer: two channels. */
+    juce::AudioBuffer<float>& getBuffer() noexcept { return buffer; }
+
+private:
+    static constexpr size_t maxSections = 6;
+
+    /** A chain of allpass sections, lanes (left direct, right direct, left delayed, right delayed).
+        The direct branch may have one section more than the delayed one: that last section's delayed
+        lanes are passed through untouched. */
+    struct Chain
+    {
+        std::array<Float4, maxSections> alphas {}, states {};
+        size_t sections = 0, sharedSections = 0;
+
+        void build (const juce::Array<float>& coefficients);
+        void clear() noexcept;
+    };
+
+    template <size_t sections, bool extraDirectSection>
+    struct UnrolledChain;
+
+    /** Runs `body` with the chain's coefficients and states in local variables (registers) and
+        stores the states back after it. */
+    template <typename Body>
+    static void withUnrolledChain (Chain& chain, Body&& body) noexcept;
+
+    template <size_t sections, bool extraDirectSection, typename Body>
+    static void runUnrolled (Chain& chain, Body& body) noexcept;
+
+    Chain up, down;
+    float latency = 0.0f;
+    Float4 previousDownOutput {};
+    juce::AudioBuffer<float> buffer;
+};
+} // namespace tarvo
