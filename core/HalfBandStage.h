@@ -61,8 +61,9 @@ private:
     template <size_t sections, bool extraDirectSection>
     struct UnrolledChain;
 
-    /** Runs `body` with the chain's coefficients and states in local variables (registers) and
-        stores the states back after it. */
+    /** Runs `body` with the chain's coefficients and states in local variables (registers), then
+        stores the states back with values within 1e-8 of zero made zero, as JUCE's stage does after
+        every block. */
     template <typename Body>
     static void withUnrolledChain (Chain& chain, Body&& body) noexcept;
 

@@ -90,7 +90,7 @@ void Oversampler::processSamplesDown (juce::dsp::AudioBlock<float>& block) noexc
     for (auto n = stages.size() - 1; n > 0; --n)
     {
         auto& target = stages[n - 1]->getBuffer();
-        stages[n]->processDown (target.getWritePointer (0), target.getWritePointer (1), numSamples << (n));
+        stages[n]->processDown (target.getWritePointer (0), target.getWritePointer (1), numSamples << n);
     }
     stages.front()->processDown (block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
 
