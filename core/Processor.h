@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/CompressorEngine.h"
-#include "core/Oversampler.h"
+#include "dsp/CompressorEngine.h"
+#include "dsp/Oversampler.h"
 #include "core/ParameterLayout.h"
 #include "core/PresetLibrary.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Float4.h"
+#include "dsp/Float4.h"
 
 /** The static gain curves of the six ratio choices (0 SOFT, 1 2:1, 2 4:1, 3 8:1, 4 10:1, 5 BRICK). */
 namespace tarvo

@@ -1,6 +1,6 @@
-#include "core/CompressorEngine.h"
+#include "dsp/CompressorEngine.h"
 
-#include "core/FilterDesign.h"
+#include "dsp/FilterDesign.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CompressorEngine.h"
+#include "dsp/CompressorEngine.h"
 
 #include <cmath>
 #include <algorithm>

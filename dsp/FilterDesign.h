@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Biquad.h"
+#include "dsp/Biquad.h"
 
 /** Audio EQ Cookbook designs (double precision). Each fills the coefficients of a Biquad and leaves
     its state alone, so a filter can be redesigned while it runs. Frequencies in Hz are limited to

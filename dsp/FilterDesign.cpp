@@ -1,4 +1,4 @@
-#include "core/FilterDesign.h"
+#include "dsp/FilterDesign.h"
 
 #include <algorithm>
 #include <cmath>

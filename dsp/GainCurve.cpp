@@ -1,4 +1,4 @@
-#include "core/GainCurve.h"
+#include "dsp/GainCurve.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Float4.h"
-#include "core/HalfBandStage.h"
+#include "dsp/Float4.h"
+#include "dsp/HalfBandStage.h"
 
 #include <juce_dsp/juce_dsp.h>
 

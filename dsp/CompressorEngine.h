@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/Biquad.h"
-#include "core/CharacterChannel.h"
-#include "core/GainCurve.h"
-#include "core/Smoother.h"
+#include "dsp/Biquad.h"
+#include "dsp/CharacterChannel.h"
+#include "dsp/GainCurve.h"
+#include "dsp/Smoother.h"
 
 #include <array>
 

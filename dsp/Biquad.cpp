@@ -1,4 +1,4 @@
-#include "core/Biquad.h"
+#include "dsp/Biquad.h"
 
 namespace tarvo
 {

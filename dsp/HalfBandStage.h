@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Float4.h"
+#include "dsp/Float4.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

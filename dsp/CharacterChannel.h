@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Biquad.h"
-#include "core/Float4.h"
+#include "dsp/Biquad.h"
+#include "dsp/Float4.h"
 
 #include <array>
 #include <cmath>

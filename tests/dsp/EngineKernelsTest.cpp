@@ -1,5 +1,5 @@
-#include "core/Double2.h"
-#include "core/GainCurve.h"
+#include "dsp/Double2.h"
+#include "dsp/GainCurve.h"
 
 #include <gtest/gtest.h>
 

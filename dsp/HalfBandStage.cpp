@@ -1,4 +1,4 @@
-#include "core/HalfBandStage.h"
+#include "dsp/HalfBandStage.h"
 
 #include <juce_dsp/juce_dsp.h>
 

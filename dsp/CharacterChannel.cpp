@@ -1,8 +1,8 @@
-#include "core/CharacterChannel.h"
+#include "dsp/CharacterChannel.h"
 
-#include "core/Double2.h"
-#include "core/FilterDesign.h"
-#include "core/Smoother.h"
+#include "dsp/Double2.h"
+#include "dsp/FilterDesign.h"
+#include "dsp/Smoother.h"
 
 #include <algorithm>
 

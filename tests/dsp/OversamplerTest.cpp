@@ -1,4 +1,4 @@
-#include "core/Oversampler.h"
+#include "dsp/Oversampler.h"
 
 #include <gtest/gtest.h>
 

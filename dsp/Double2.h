@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Float4.h"
+#include "dsp/Float4.h"
 
 namespace tarvo
 {
