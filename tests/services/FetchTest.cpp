@@ -328,6 +328,9 @@ bool sendAll (juce::StreamingSocket& socket, const juce::String& text, const std
 
 TEST_F (Fetch, AnswersOverTheSizeLimitAreRefused)
 {
+    // A mebibyte through the loopback connection can take seconds on a busy machine: only the
+    // size may decide here, never the deadline.
+    const int timeoutMs = 60000;
     const auto folder = scratchFolder();
     for (const int size : { feedLimitBytes, feedLimitBytes + 1 })
     {
@@ -336,14 +339,14 @@ TEST_F (Fetch, AnswersOverTheSizeLimitAreRefused)
 
         const auto file = folder.getChildFile ("feed-" + juce::String (size) + ".json");
         ASSERT_TRUE (file.replaceWithText (bodyOfSize (size)));
-        EXPECT_EQ (fetchText (juce::URL (file), {}, 5000), expected);
+        EXPECT_EQ (fetchText (juce::URL (file), {}, timeoutMs), expected);
 
         LoopbackServer server ([size] (auto& socket, auto&, const std::function<bool()>& shouldStop)
         {
             sendAll (socket, "HTTP/1.1 200 OK\r\nContent-Length: " + juce::String (size) + "\r\nConnection: close\r\n\r\n"
                                  + bodyOfSize (size), shouldStop);
         });
-        EXPECT_EQ (fetchText (juce::URL (server.url()), {}, 5000), expected);
+        EXPECT_EQ (fetchText (juce::URL (server.url()), {}, timeoutMs), expected);
     }
     folder.deleteRecursively();
 }
