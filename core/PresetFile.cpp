@@ -50,10 +50,23 @@ juce::String categoryFolderName (const juce::String& category)
 juce::String fileStem (const juce::String& presetName, const juce::String& suffix)
 {
     auto stem = juce::File::createLegalFileName (presetName);
+   #if ! JUCE_WINDOWS
+    stem = stem.trimCharactersAtStart ("~");
+   #endif
     const auto fixedBytes = suffix.getNumBytesAsUTF8() + juce::String (extension).getNumBytesAsUTF8();
     while (stem.isNotEmpty() && stem.getNumBytesAsUTF8() + fixedBytes + temporaryNameBytes > maximumNameBytes)
         stem = stem.dropLastCharacters (1);
     return stem + suffix;
+}
+
+juce::File childFile (const juce::File& folder, const juce::String& name)
+{
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + name);
+}
+
+juce::File fileIn (const juce::File& folder, const juce::String& presetName, const juce::String& suffix)
+{
+    return childFile (folder, fileStem (presetName, suffix) + extension);
 }
 
 bool read (const juce::File& file, PresetLibrary::Entry& entry)

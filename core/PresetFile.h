@@ -19,8 +19,18 @@ juce::String categoryFolderName (const juce::String& category);
 
 /** The file name (without extension) for a preset name: the framework's legal file name of
     it, shortened further where needed so the name with suffix and extension (and the temporary
-    name it is written through) fits the 255 bytes that file systems allow. */
+    name it is written through) fits the 255 bytes that file systems allow. Outside Windows a
+    leading "~" is dropped too: the framework's file helpers read a name beginning with it as a
+    path from a home folder, and would put the file (or its temporary) somewhere else. */
 juce::String fileStem (const juce::String& presetName, const juce::String& suffix = {});
+
+/** The child called name of folder: folder's full path, a separator and name joined as text, so
+    nothing in name is ever parsed as a path ("~", "..", separators). name must be a legal file
+    name; check that the result's parent is folder before writing to it. */
+juce::File childFile (const juce::File& folder, const juce::String& name);
+
+/** The file for a preset name in folder: childFile of fileStem (name, suffix) + extension. */
+juce::File fileIn (const juce::File& folder, const juce::String& presetName, const juce::String& suffix = {});
 
 /** Reads a preset file into entry (factory false, file set). False, entry untouched, when the
     file is too big, unreadable, not XML, carries a DTD, or its root is not "TARVOPreset". */

@@ -457,7 +457,7 @@ void PresetLibrary::rescan()
 juce::File PresetLibrary::writeUserPreset (const Entry& e, const juce::File& replaceable, juce::String& error)
 {
     const auto category = tarvo::PresetFile::categoryFolderName (e.category);
-    const auto folder = userPresetFolder().getChildFile (juce::File::createLegalFileName (category));
+    const auto folder = tarvo::PresetFile::childFile (userPresetFolder(), juce::File::createLegalFileName (category));
 
     if (! folder.createDirectory())
     {
@@ -471,7 +471,14 @@ juce::File PresetLibrary::writeUserPreset (const Entry& e, const juce::File& rep
     for (int attempt = 1;; ++attempt)
     {
         const auto suffix = attempt == 1 ? juce::String() : " (" + juce::String (attempt) + ")";
-        target = folder.getChildFile (tarvo::PresetFile::fileStem (e.name, suffix) + tarvo::PresetFile::extension);
+        target = tarvo::PresetFile::fileIn (folder, e.name, suffix);
+
+        // Whatever the name holds, the preset is written into its category folder or not at all.
+        if (target.getParentDirectory() != folder)
+        {
+            error = "Cannot write " + target.getFullPathName();
+            return {};
+        }
 
         if (! target.exists() || target == replaceable)
             break;

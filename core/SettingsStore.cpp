@@ -121,30 +121,35 @@ protected:
 private:
     using Change = std::function<juce::String (const juce::String&)>;
 
+    /** What the settings file held when it was last looked at. */
+    enum class Disk
+    {
+        read,       ///< read and parsed: its values came back
+        absent,     ///< no file (or an unparseable one that was just kept aside)
+        unreadable  ///< something is there that cannot be read now
+    };
+
     // Called with the store's lock held.
     void synchronise (const juce::String& key, const Change* change)
     {
+        auto& live = getAllProperties();
         ProcessFileLock processLock (getFile());
-        if (! processLock.isLocked())
+        juce::StringPairArray onDisk (false);
+        const auto disk = processLock.isLocked() ? readFromDisk (onDisk) : Disk::unreadable;
+
+        if (disk == Disk::unreadable)
         {
+            // Writing now would replace values this process cannot see. Everything stays in
+            // memory and on disk as it is; the next change tries again.
+            if (change != nullptr)
+                live.set (key, (*change) (live[key]));
             setNeedsToBeSaved (true);
             return;
         }
 
-        auto merged = readFromDisk();
-        auto& live = getAllProperties();
-
-        for (int i = 0; i < live.size(); ++i)
-        {
-            const auto& k = live.getAllKeys()[i];
-            const auto& v = live.getAllValues()[i];
-            if (! synced.containsKey (k) || synced[k] != v)
-                merged.set (k, v);
-        }
-
-        for (const auto& k : synced.getAllKeys())
-            if (! live.containsKey (k))
-                merged.remove (juce::StringRef (k));
+        // Without a file to merge with, the values held here are the best there are: all of
+        // them are written, not just this process's own changes.
+        auto merged = disk == Disk::read ? withOwnChanges (onDisk) : live;
 
         if (change != nullptr)
             merged.set (key, (*change) (merged[key]));
@@ -164,28 +169,71 @@ private:
         }
     }
 
-    juce::StringPairArray readFromDisk() const
+    /** The values on disk with this process's changes since the last read or write applied. */
+    juce::StringPairArray withOwnChanges (juce::StringPairArray merged)
     {
-        juce::StringPairArray values (false);
-        const auto location = getFile();
-        if (! location.existsAsFile())
-            return values;
-
-        if (auto doc = juce::parseXMLIfTagMatches (location.loadFileAsString(), fileTag))
+        auto& live = getAllProperties();
+        for (int i = 0; i < live.size(); ++i)
         {
-            for (auto* e : doc->getChildWithTagNameIterator (valueTag))
-            {
-                const auto name = e->getStringAttribute (nameAttribute);
-                if (name.isEmpty())
-                    continue;
-
-                auto* child = e->getFirstChildElement();
-                values.set (name, child != nullptr
-                                      ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
-                                      : e->getStringAttribute (valueAttribute));
-            }
+            const auto& k = live.getAllKeys()[i];
+            const auto& v = live.getAllValues()[i];
+            if (! synced.containsKey (k) || synced[k] != v)
+                merged.set (k, v);
         }
-        return values;
+
+        for (const auto& k : synced.getAllKeys())
+            if (! live.containsKey (k))
+                merged.remove (juce::StringRef (k));
+
+        return merged;
+    }
+
+    Disk readFromDisk (juce::StringPairArray& values) const
+    {
+        const auto location = getFile();
+        if (! location.exists())
+            return Disk::absent;
+
+        juce::FileInputStream in (location);
+        if (! in.openedOk())
+            return Disk::unreadable;
+
+        juce::MemoryOutputStream text;
+        text.writeFromInputStream (in, -1);
+        if (! in.getStatus().wasOk())
+            return Disk::unreadable;
+
+        const auto doc = juce::parseXMLIfTagMatches (text.toString(), fileTag);
+        if (doc == nullptr)
+            return keepAside (location) ? Disk::absent : Disk::unreadable;
+
+        for (auto* e : doc->getChildWithTagNameIterator (valueTag))
+        {
+            const auto name = e->getStringAttribute (nameAttribute);
+            if (name.isEmpty())
+                continue;
+
+            auto* child = e->getFirstChildElement();
+            values.set (name, child != nullptr
+                                  ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                  : e->getStringAttribute (valueAttribute));
+        }
+        return Disk::read;
+    }
+
+    /** Moves a file that does not parse out of the way, to "settings damaged.xml" beside it (or
+        "settings damaged 2.xml" and so on: an earlier copy is never replaced), so that it can
+        still be looked at or mended by hand. */
+    static bool keepAside (const juce::File& location)
+    {
+        for (int n = 1;; ++n)
+        {
+            const auto aside = location.getSiblingFile (location.getFileNameWithoutExtension() + " damaged"
+                                                        + (n > 1 ? " " + juce::String (n) : juce::String())
+                                                        + location.getFileExtension());
+            if (! aside.exists() && ! aside.isSymbolicLink())
+                return location.moveFileTo (aside);
+        }
     }
 
     bool writeToDisk (const juce::StringPairArray& values) const

@@ -13,6 +13,12 @@
     changed since its last read or write, and replaces the file atomically: a change made
     elsewhere is kept, not overwritten with a stale copy.
 
+    Nothing the user set is lost to a bad file: while the file exists but cannot be read (held
+    by another program, wrong permissions), nothing is written and the values stay in memory
+    until a later change finds it readable; a file that reads but does not parse is kept aside
+    as "settings damaged.xml" ("settings damaged 2.xml" ...) and replaced by the values held
+    here; a file that has gone is written again with all of them.
+
     Keys, their types and their defaults are chosen by each reader (getValue, getBoolValue,
     getIntValue with a default at the point of reading). */
 namespace olvo::settings

@@ -34,6 +34,13 @@ bool makePrivateFolder (const juce::File& folder)
     return ::mkdir (folder.getFullPathName().toRawUTF8(), 0700) == 0 || folder.isDirectory();
 }
 
+// A file name taken from the deleted file is joined as text: the framework would read a name
+// beginning with "~" as a path from the home folder and put the file somewhere else.
+juce::File entryIn (const juce::File& folder, const juce::String& name)
+{
+    return juce::File (folder.getFullPathName() + "/" + name);
+}
+
 // Path= holds the original location as a URL-style escaped byte string.
 juce::String escapeTrashPath (const juce::String& path)
 {
@@ -61,10 +68,11 @@ juce::File claimInfoFile (const juce::File& infoFolder, const juce::File& filesF
     {
         trashedName = attempt == 1 ? original.getFileName()
                                    : stem + "." + juce::String (attempt) + extension;
-        if (filesFolder.getChildFile (trashedName).existsAsFile() || filesFolder.getChildFile (trashedName).isDirectory())
+        const auto trashed = entryIn (filesFolder, trashedName);
+        if (trashed.existsAsFile() || trashed.isDirectory())
             continue;
 
-        const auto info = infoFolder.getChildFile (trashedName + ".trashinfo");
+        const auto info = entryIn (infoFolder, trashedName + ".trashinfo");
         const int fd = ::open (info.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (fd < 0)
         {
@@ -107,7 +115,7 @@ bool moveToTrash (const juce::File& file)
     if (info == juce::File())
         return false;
 
-    const auto target = filesFolder.getChildFile (trashedName);
+    const auto target = entryIn (filesFolder, trashedName);
 
     // rename() when the trash is on the same volume; across volumes the framework copies and
     // deletes.

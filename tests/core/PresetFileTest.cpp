@@ -109,6 +109,65 @@ TEST_F (PresetFileTest, NamesRoundTripWhateverTheFileNameLoses)
     EXPECT_EQ (presets.items.size(), 38 + (int) std::size (cases));
 }
 
+TEST_F (PresetFileTest, EveryNameStaysInsideItsCategoryFolder)
+{
+    // Anything written outside the preset folder would land in the working folder.
+    struct RestoreWorkingFolder
+    {
+        juce::File previous = juce::File::getCurrentWorkingDirectory();
+        ~RestoreWorkingFolder() { previous.setAsCurrentWorkingDirectory(); }
+    } restoreWorkingFolder;
+    const auto workingFolder = folders.root.getChildFile ("working");
+    ASSERT_TRUE (workingFolder.createDirectory());
+    ASSERT_TRUE (workingFolder.setAsCurrentWorkingDirectory());
+
+   #if JUCE_WINDOWS
+    const juce::String tilde = "~"; // no home folder is read into a name there: it stays
+   #else
+    const juce::String tilde;
+   #endif
+    struct Case { juce::String name; juce::String expectedFile; };
+    const Case cases[] = {
+        { "~Lead", tilde + "Lead.tqpreset" },
+        { "~/Bass", tilde + "Bass.tqpreset" },
+        { "~~Keys", tilde + tilde + "Keys.tqpreset" },
+        { "~", tilde + ".tqpreset" },
+        { ".Hidden", ".Hidden.tqpreset" },
+        { "..Up", "..Up.tqpreset" },
+        { "../../Escape", "....Escape.tqpreset" },
+        { "/etc/Abs", "etcAbs.tqpreset" },
+        { "\\Back\\Slash", "BackSlash.tqpreset" },
+        { juce::String (std::string ("Nul\0/../../x", 12)), "Nul.tqpreset" },
+        { ".", "..tqpreset" },
+        { "..", "...tqpreset" },
+        { "....", ".....tqpreset" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (save (makeEntry (c.name)));
+        const int saved = indexOf ("U:Mix Bus/" + c.name);
+        ASSERT_GE (saved, 0) << "the saved preset is not in the library";
+        EXPECT_EQ (presets.entry (saved).name, c.name);
+        EXPECT_EQ (presets.entry (saved).file.getParentDirectory(), categoryFolder());
+        EXPECT_EQ (presets.entry (saved).file.getFileName(), c.expectedFile);
+
+        // Renaming onto such a name keeps the preset in the library, in its folder.
+        ASSERT_TRUE (save (makeEntry ("Source", "Guitars")));
+        EXPECT_EQ (presets.renameUserPreset (indexOf ("U:Guitars/Source"), c.name), c.name);
+        const int renamed = indexOf ("U:Guitars/" + c.name);
+        ASSERT_GE (renamed, 0) << "the renamed preset is not in the library";
+        EXPECT_EQ (presets.entry (renamed).file.getParentDirectory(), categoryFolder ("Guitars"));
+        EXPECT_EQ (presets.entry (renamed).file.getFileName(), c.expectedFile);
+        EXPECT_FALSE (categoryFolder ("Guitars").getChildFile ("Source.tqpreset").exists());
+    }
+
+    EXPECT_EQ (categoryFolder().getNumberOfChildFiles (juce::File::findFiles), (int) std::size (cases));
+    EXPECT_EQ (categoryFolder ("Guitars").getNumberOfChildFiles (juce::File::findFiles), (int) std::size (cases));
+    EXPECT_EQ (workingFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
 TEST_F (PresetFileTest, TheDocumentLayout)
 {
     processor.parameters.getParameter ("threshold")->setValueNotifyingHost (

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#if JUCE_LINUX
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
 using namespace olvo::settings;
 using tarvo::test::valueOnDisk;
 
@@ -112,6 +117,132 @@ TEST_F (SettingsStoreTest, AnUnwritableFileKeepsValuesInMemory)
     settingsFile()->setValue ("scale", 200);
     EXPECT_EQ (settingsFile()->getIntValue ("scale", 100), 200);
     EXPECT_FALSE (blocker.getChildFile ("settings.xml").exists());
+}
+
+#if JUCE_LINUX
+namespace
+{
+/** Links path to a file that cannot be read. Root passes over ordinary file permissions, so the
+    targets are kernel files that refuse every user: a write-only sysctl file (opening it for
+    reading is refused even for root) and this process's memory file (it opens, but reading at
+    offset 0 fails). */
+bool linkTo (const char* target, const juce::File& path)
+{
+    return ::symlink (target, path.getFullPathName().toRawUTF8()) == 0;
+}
+
+bool placeLinkToWriteOnlyFile (const juce::File& path) { return linkTo ("/proc/sys/vm/drop_caches", path); }
+bool placeLinkToUnreadableMemory (const juce::File& path) { return linkTo ("/proc/self/mem", path); }
+
+/** Kind and identity of whatever lies at path, without following a link. */
+std::pair<mode_t, ino_t> whatLiesAt (const juce::File& path)
+{
+    struct stat info {};
+    if (::lstat (path.getFullPathName().toRawUTF8(), &info) != 0)
+        return {};
+    return { info.st_mode, info.st_ino };
+}
+} // namespace
+
+TEST_F (SettingsStoreTest, AFileThatCannotBeReadIsNeitherOverwrittenNorForgotten)
+{
+    struct Case { const char* what; bool (*place) (const juce::File&); };
+    const Case cases[] = {
+        { "opening fails", placeLinkToWriteOnlyFile },
+        { "reading fails", placeLinkToUnreadableMemory },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto path = folders.root.getChildFile (juce::String (c.what).removeCharacters (" ")).getChildFile ("settings.xml");
+        setOverridePath (path.getFullPathName());
+        auto* s = settingsFile();
+        s->setValue ("favourites", "F:Mix Bus/Two dB Tuck");
+        s->setValue ("scale", 150);
+
+        const auto saved = path.loadFileAsString();
+        ASSERT_TRUE (path.deleteFile());
+        ASSERT_TRUE (c.place (path));
+        ASSERT_TRUE (path.existsAsFile());
+        ASSERT_TRUE (path.loadFileAsString().isEmpty());
+        const auto placed = whatLiesAt (path);
+
+        s->setValue ("tooltips", false);
+        modifyValue ("recent", [] (const juce::String&) { return juce::String ("F:Guitars/Heat Lead"); });
+
+        EXPECT_EQ (s->getValue ("favourites"), "F:Mix Bus/Two dB Tuck");
+        EXPECT_EQ (s->getIntValue ("scale", 100), 150);
+        EXPECT_FALSE (s->getBoolValue ("tooltips", true));
+        EXPECT_EQ (s->getValue ("recent"), "F:Guitars/Heat Lead");
+        EXPECT_TRUE (whatLiesAt (path) == placed) << "the unreadable file was replaced";
+
+        // Once the file reads again, the next change writes everything this process holds.
+        ASSERT_TRUE (path.deleteFile());
+        ASSERT_TRUE (path.replaceWithText (saved));
+        s->setValue ("highContrast", true);
+
+        EXPECT_EQ (valueOnDisk (path, "favourites"), "F:Mix Bus/Two dB Tuck");
+        EXPECT_EQ (valueOnDisk (path, "scale"), "150");
+        EXPECT_EQ (valueOnDisk (path, "tooltips"), "0");
+        EXPECT_EQ (valueOnDisk (path, "recent"), "F:Guitars/Heat Lead");
+        EXPECT_EQ (valueOnDisk (path, "highContrast"), "1");
+    }
+}
+#endif
+
+TEST_F (SettingsStoreTest, AFileThatDoesNotParseIsKeptAsideAndReplacedByTheValuesHeld)
+{
+    auto* s = settingsFile();
+    s->setValue ("favourites", "F:Mix Bus/Two dB Tuck");
+    s->setValue ("scale", 150);
+    const auto good = file.loadFileAsString();
+
+    const juce::String damage[] = {
+        good.substring (0, good.length() / 2), // torn
+        "not XML at all",
+        "<OTHER><VALUE name=\"scale\" val=\"75\"/></OTHER>", // someone else's document
+    };
+    const juce::File keptAside[] = {
+        file.getSiblingFile ("settings damaged.xml"),
+        file.getSiblingFile ("settings damaged 2.xml"),
+        file.getSiblingFile ("settings damaged 3.xml"),
+    };
+
+    for (int i = 0; i < (int) std::size (damage); ++i)
+    {
+        SCOPED_TRACE (i);
+        ASSERT_TRUE (file.replaceWithText (damage[i]));
+        const auto damaged = file.loadFileAsString();
+
+        s->setValue ("author", "Mia " + juce::String (i));
+
+        EXPECT_EQ (s->getValue ("favourites"), "F:Mix Bus/Two dB Tuck");
+        EXPECT_EQ (s->getIntValue ("scale", 100), 150);
+        EXPECT_EQ (valueOnDisk (file, "favourites"), "F:Mix Bus/Two dB Tuck");
+        EXPECT_EQ (valueOnDisk (file, "scale"), "150");
+        EXPECT_EQ (valueOnDisk (file, "author"), "Mia " + juce::String (i));
+        EXPECT_EQ (keptAside[i].loadFileAsString(), damaged);
+    }
+
+    // Earlier copies are never overwritten.
+    EXPECT_EQ (keptAside[0].loadFileAsString(), damage[0]);
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "settings*.xml"), 4);
+}
+
+TEST_F (SettingsStoreTest, AFileRemovedWhileTheStoreLivesIsWrittenAgainWhole)
+{
+    auto* s = settingsFile();
+    s->setValue ("favourites", "F:Mix Bus/Two dB Tuck");
+    s->setValue ("scale", 150);
+
+    ASSERT_TRUE (file.deleteFile());
+    s->setValue ("tooltips", false);
+
+    EXPECT_EQ (s->getValue ("favourites"), "F:Mix Bus/Two dB Tuck");
+    EXPECT_EQ (valueOnDisk (file, "favourites"), "F:Mix Bus/Two dB Tuck");
+    EXPECT_EQ (valueOnDisk (file, "scale"), "150");
+    EXPECT_EQ (valueOnDisk (file, "tooltips"), "0");
 }
 
 TEST_F (SettingsStoreTest, DefaultFileIsInTheApplicationDataFolder)

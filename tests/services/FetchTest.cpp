@@ -5,12 +5,19 @@
 
 #include <cstdlib>
 
+#if ! JUCE_WINDOWS
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
 using olvo::online::fetchText;
 using tarvo::test::LoopbackServer;
 
 namespace
 {
 constexpr int generousSlackMs = 4000;
+constexpr int feedLimitBytes = 1024 * 1024;
 
 class Fetch : public ::testing::Test
 {
@@ -260,3 +267,156 @@ TEST_F (Fetch, ASelfSignedCertificateIsRefused)
     server.waitForProcessToFinish (5000);
     folder.deleteRecursively();
 }
+
+namespace
+{
+/** Runs one fetch on a thread of its own, the way the update job does. */
+struct FetchThread : juce::Thread
+{
+    FetchThread (juce::URL u, int timeout) : juce::Thread ("fetch"), url (std::move (u)), timeoutMs (timeout) {}
+    ~FetchThread() override { waitForThreadToExit (-1); }
+
+    void run() override
+    {
+        result = fetchText (url, {}, timeoutMs);
+        finished.signal();
+    }
+
+    juce::URL url;
+    const int timeoutMs;
+    juce::String result { "unset" };
+    juce::WaitableEvent finished { true };
+};
+
+juce::File scratchFolder()
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile ("tarvo-fetch-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+    folder.createDirectory();
+    return folder;
+}
+
+/** A body of exactly size bytes. */
+juce::String bodyOfSize (int size) { return juce::String::repeatedString ("x", size); }
+
+/** Sends all of text, waiting while the connection's buffer is full (a single write may take only
+    part of a large text); false once the client has gone or the server stops. */
+bool sendAll (juce::StreamingSocket& socket, const juce::String& text, const std::function<bool()>& shouldStop)
+{
+    const auto* data = text.toRawUTF8();
+    auto left = (int) text.getNumBytesAsUTF8();
+
+    while (left > 0 && ! shouldStop())
+    {
+        const int ready = socket.waitUntilReady (false, 100);
+        if (ready < 0)
+            return false;
+        if (ready == 0)
+            continue;
+
+        const int sent = socket.write (data, left);
+        if (sent <= 0)
+            return false;
+
+        data += sent;
+        left -= sent;
+    }
+
+    return left == 0;
+}
+} // namespace
+
+TEST_F (Fetch, AnswersOverTheSizeLimitAreRefused)
+{
+    // A mebibyte through the loopback connection can take seconds on a busy machine: only the
+    // size may decide here, never the deadline.
+    const int timeoutMs = 60000;
+    const auto folder = scratchFolder();
+    for (const int size : { feedLimitBytes, feedLimitBytes + 1 })
+    {
+        SCOPED_TRACE (size);
+        const auto expected = size <= feedLimitBytes ? bodyOfSize (size) : juce::String();
+
+        const auto file = folder.getChildFile ("feed-" + juce::String (size) + ".json");
+        ASSERT_TRUE (file.replaceWithText (bodyOfSize (size)));
+        EXPECT_EQ (fetchText (juce::URL (file), {}, timeoutMs), expected);
+
+        LoopbackServer server ([size] (auto& socket, auto&, const std::function<bool()>& shouldStop)
+        {
+            sendAll (socket, "HTTP/1.1 200 OK\r\nContent-Length: " + juce::String (size) + "\r\nConnection: close\r\n\r\n"
+                                 + bodyOfSize (size), shouldStop);
+        });
+        EXPECT_EQ (fetchText (juce::URL (server.url()), {}, timeoutMs), expected);
+    }
+    folder.deleteRecursively();
+}
+
+TEST_F (Fetch, AnEndlessAnswerStopsAtTheSizeLimitNotAtTheDeadline)
+{
+    LoopbackServer server ([] (juce::StreamingSocket& socket, auto&, const std::function<bool()>& shouldStop)
+    {
+        LoopbackServer::send (socket, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+        const auto chunk = bodyOfSize (64 * 1024);
+        while (sendAll (socket, chunk, shouldStop))
+            juce::Thread::sleep (5);
+    });
+
+    // Well before the deadline, however slowly the loopback connection runs here.
+    const int timeoutMs = 60000;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (fetchText (juce::URL (server.url()), {}, timeoutMs), "");
+    EXPECT_LT (millisecondsSince (start), timeoutMs / 2);
+
+   #if JUCE_LINUX
+    const auto startOfFile = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (fetchText (juce::URL (juce::File ("/dev/zero")), {}, timeoutMs), "");
+    EXPECT_LT (millisecondsSince (startOfFile), timeoutMs / 2);
+   #endif
+}
+
+#if ! JUCE_WINDOWS
+TEST_F (Fetch, ALocalFileThatNeverAnswersIsAbandonedAtTheDeadlineOrOnCancel)
+{
+    const auto folder = scratchFolder();
+    const auto fifo = folder.getChildFile ("feed.json");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    struct Case { const char* what; bool silentWriter; bool cancel; };
+    const Case cases[] = {
+        { "no writer, deadline", false, false },
+        { "silent writer, deadline", true, false },
+        { "no writer, cancel", false, true },
+        { "silent writer, cancel", true, true },
+    };
+    const int timeoutMs = 1500;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        // Holding both ends open makes a writer that never writes.
+        const int writer = c.silentWriter ? ::open (fifo.getFullPathName().toRawUTF8(), O_RDWR | O_NONBLOCK) : -1;
+        ASSERT_EQ (writer >= 0, c.silentWriter);
+
+        FetchThread fetch (juce::URL (fifo), c.cancel ? 60000 : timeoutMs);
+        fetch.startThread();
+
+        if (c.cancel)
+        {
+            juce::Thread::sleep (300);
+            fetch.signalThreadShouldExit();
+        }
+
+        EXPECT_TRUE (fetch.finished.wait (c.cancel ? generousSlackMs : timeoutMs + generousSlackMs));
+
+        // Lets a fetch that is still blocked see the end of the pipe, so the test can finish.
+        if (writer >= 0)
+            ::close (writer);
+        else if (const int late = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); late >= 0)
+            ::close (late);
+
+        fetch.waitForThreadToExit (-1);
+        EXPECT_EQ (fetch.result, "");
+    }
+    folder.deleteRecursively();
+}
+#endif
