@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <new>
+#include <thread>
 
 using namespace tarvo::test;
 
@@ -47,16 +49,35 @@ juce::AudioBuffer<float> burst (int length, double frequencyOverRate, int burstL
     return buffer;
 }
 
+/** A host's view of the processor: counts latency notifications and any notification that
+    arrives on a thread other than the message thread. */
 struct LatencyCounter : juce::AudioProcessorListener
 {
-    int latencyChanges = 0;
+    std::atomic<int> latencyChanges { 0 }, callsOffMessageThread { 0 };
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
     {
+        if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+            ++callsOffMessageThread;
         if (details.latencyChanged)
             ++latencyChanges;
     }
 };
+
+/** Turns the message loop until done() holds or the time is up; returns done(). */
+bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 3000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    return done();
+}
+
+/** Long enough for every message the processor might still have on its way. */
+void pumpAWhile()
+{
+    pumpUntil ([] { return false; }, 300);
+}
 
 bool isClean (const juce::AudioBuffer<float>& buffer)
 {
@@ -139,17 +160,63 @@ TEST (Processor, LatencyChangeIsReportedOncePerChange)
 
     process();
     const int latency2x = processor.getLatencySamples();
+    pumpAWhile();
     EXPECT_EQ (counter.latencyChanges, 0);
 
     setPlain (processor, "oversampling", 2.0f);
     process();
     process();
+    EXPECT_TRUE (pumpUntil ([&] { return counter.latencyChanges > 0; }));
+    pumpAWhile();
     EXPECT_EQ (counter.latencyChanges, 1);
     EXPECT_GT (processor.getLatencySamples(), latency2x);
 
     setPlain (processor, "oversampling", 2.0f);
     process();
+    pumpAWhile();
     EXPECT_EQ (counter.latencyChanges, 1);
+    processor.removeListener (&counter);
+}
+
+TEST (Processor, HostHearsOfALatencyChangeOnTheMessageThreadOnly)
+{
+    auto latencyAt = [] (float oversampling)
+    {
+        TarvoProcessor p;
+        setPlain (p, "oversampling", oversampling);
+        p.prepareToPlay (48000.0, 128);
+        return p.getLatencySamples();
+    };
+    const int latency2x = latencyAt (1.0f), latency4x = latencyAt (2.0f);
+    ASSERT_NE (latency2x, latency4x);
+
+    TarvoProcessor processor;
+    processor.prepareToPlay (48000.0, 128);
+    ASSERT_EQ (processor.getLatencySamples(), latency2x);
+    LatencyCounter counter;
+    processor.addListener (&counter);
+
+    // The switch happens on an audio thread of its own, as in a host.
+    setPlain (processor, "oversampling", 2.0f);
+    std::thread audio ([&processor]
+    {
+        juce::AudioBuffer<float> buffer (2, 128);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 4; ++block)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+        }
+    });
+    audio.join();
+    EXPECT_EQ (counter.callsOffMessageThread, 0);
+
+    // The host hears of it once the message thread has run, and then reads the latency that
+    // the processing now has.
+    EXPECT_TRUE (pumpUntil ([&] { return counter.latencyChanges > 0; }));
+    EXPECT_EQ (counter.latencyChanges, 1);
+    EXPECT_EQ (counter.callsOffMessageThread, 0);
+    EXPECT_EQ (processor.getLatencySamples(), latency4x);
     processor.removeListener (&counter);
 }
 

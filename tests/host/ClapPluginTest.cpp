@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <set>
+#include <thread>
 
 using namespace tarvo::test;
 
@@ -388,12 +389,18 @@ TEST (ClapPlugin, OversamplingChangeWhileActiveAsksForARestartAndReportsTheNewLa
     host.run (input, 512);
     EXPECT_EQ (host.restartRequests, 0);
 
-    // The switch lands mid-stream; the restart is requested once, and until it happens the
-    // latency reported stays the one the host activated with.
-    host.run (input, 512, { { 700, "oversampling", 2.0 } });
+    // The switch lands mid-stream, on an audio thread of its own. The restart is requested
+    // from the main thread, once, and until it happens the latency reported stays the one the
+    // host activated with.
+    std::thread audio ([&] { host.run (input, 512, { { 700, "oversampling", 2.0 } }); });
+    audio.join();
+    EXPECT_EQ (host.restartRequests, 0);
+    EXPECT_TRUE (host.runLoopUntil ([&] { return host.restartRequests > 0; }));
     EXPECT_EQ (host.restartRequests, 1);
+    EXPECT_EQ (host.restartRequestsOffMainThread, 0);
     EXPECT_EQ (latency->get (host.plugin), latency2x);
     host.run (input, 512);
+    host.runLoopUntil ([] { return false; }, 20);
     EXPECT_EQ (host.restartRequests, 1);
 
     // The new latency is announced while the host activates again.
@@ -417,6 +424,27 @@ TEST (ClapPlugin, OversamplingChangeWhileActiveAsksForARestartAndReportsTheNewLa
     ASSERT_TRUE (host.activate (rate, 512));
     EXPECT_EQ (host.latencyChanges, changesBefore + 1);
     EXPECT_EQ (host.restartRequests, 1);
+}
+
+TEST (ClapPlugin, LatencyChangeReachesAHostWithoutTimers)
+{
+    // A host that neither runs our timer nor watches our descriptors still calls back on its
+    // main thread when asked to.
+    ClapTestHost host;
+    host.offerTimersAndFds = false;
+    ASSERT_TRUE (host.createPlugin());
+    ASSERT_TRUE (host.activate (48000.0, 256));
+    const auto input = noise (2, 1024, 0.5f, 3);
+    std::thread audio ([&] { host.run (input, 256, { { 100, "oversampling", 0.0 } }); });
+    audio.join();
+    EXPECT_TRUE (host.runLoopUntil ([&] { return host.restartRequests > 0; }));
+    EXPECT_EQ (host.restartRequestsOffMainThread, 0);
+
+    host.deactivate();
+    const int changesBefore = host.latencyChanges;
+    ASSERT_TRUE (host.activate (48000.0, 256));
+    EXPECT_EQ (host.extension<clap_plugin_latency_t> (CLAP_EXT_LATENCY)->get (host.plugin), 0u);
+    EXPECT_EQ (host.latencyChanges, changesBefore + 1);
 }
 
 TEST (ClapPlugin, LifecycleCallsOutOfOrderAreRefused)
