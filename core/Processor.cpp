@@ -113,6 +113,21 @@ void TarvoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
 void TarvoProcessor::releaseResources() {}
 
+void TarvoProcessor::reset()
+{
+    if (oversamplers[0] == nullptr)
+        return;
+
+    for (auto& oversampler : oversamplers)
+        oversampler->reset();
+
+    // The next block applies the oversampling and starts the engine as the first block after
+    // prepareToPlay does: engine configured anew, smoothers at their targets, no crossfade.
+    oversamplingIndex = -1;
+    engine.initialised = false;
+    gainReductionDb.store (0.0f, std::memory_order_relaxed);
+}
+
 int TarvoProcessor::getProcessingLatencySamples() const noexcept
 {
     return processingLatency.load();

@@ -15,8 +15,8 @@
 /** The plug-in instance a host creates: owns the parameters, the compressor engine with its
     oversamplers, the undo manager and the A/B slots, and connects them to the host.
 
-    Threads: processBlock (and updateOversampling from it) on the host's audio thread; everything
-    else on the message thread. The audio thread never calls the host: a change of
+    Threads: processBlock (and updateOversampling from it) and reset on the host's audio thread;
+    everything else on the message thread. The audio thread never calls the host: a change of
     latency is published through an atomic and reported by the message thread. */
 class TarvoProcessor : public juce::AudioProcessor,
                        private juce::Timer
@@ -28,6 +28,10 @@ public:
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
+    /** Clears every signal state, so that the output is that of a freshly prepared processor
+        with the same parameter values. Audio thread (never during processBlock); allocates
+        nothing. */
+    void reset() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
 

@@ -355,3 +355,103 @@ TEST (Processor, ProcessBlockDoesNotAllocate)
     }
     EXPECT_EQ (allocationCount, 0);
 }
+
+namespace
+{
+/** Runs a signal through a processor in blocks of 256, counting the allocations processBlock makes. */
+juce::AudioBuffer<float> runCounted (TarvoProcessor& processor, const juce::AudioBuffer<float>& input)
+{
+    constexpr int blockSize = 256;
+    juce::AudioBuffer<float> output (input);
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < output.getNumSamples(); start += blockSize)
+    {
+        const int n = juce::jmin (blockSize, output.getNumSamples() - start);
+        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), 2, n);
+        for (int c = 0; c < 2; ++c)
+            view.copyFrom (c, 0, output, c, start, n);
+        countAllocations = true;
+        processor.processBlock (view, midi);
+        countAllocations = false;
+        for (int c = 0; c < 2; ++c)
+            output.copyFrom (c, start, view, c, 0, n);
+    }
+    return output;
+}
+
+int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int i = 0; i < a.getNumSamples(); ++i)
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            if (a.getSample (c, i) != b.getSample (c, i))
+                return i;
+    return -1;
+}
+} // namespace
+
+class ProcessorReset : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+// After reset the processor sounds like a freshly prepared one with the same settings: nothing of
+// the oversampler, filters, followers, smoothers or a running crossfade survives.
+TEST_P (ProcessorReset, OutputEqualsAFreshlyPreparedProcessor)
+{
+    const auto [factor, character] = GetParam();
+    auto configure = [factor = factor, character = character] (TarvoProcessor& p)
+    {
+        setPlain (p, "oversampling", (float) factor);
+        setPlain (p, "character", (float) character);
+        setPlain (p, "threshold", -30.0f);
+        setPlain (p, "ratio", 3.0f);
+        setPlain (p, "drive", 7.0f);
+        setPlain (p, "sc_hpf", 1.0f);
+        setPlain (p, "auto_gain", 1.0f);
+        setPlain (p, "mix", 70.0f);
+        p.prepareToPlay (44100.0, 256);
+    };
+
+    TarvoProcessor used;
+    configure (used);
+    const auto loud = stereoOf (noise (22050, 1.0f, 31), noise (22050, 1.0f, 32));
+    runCounted (used, loud);
+    // A character change still fading, and the drive and threshold still moving, at the reset.
+    setPlain (used, "character", (float) ((character + 1) % 4));
+    setPlain (used, "drive", 2.0f);
+    setPlain (used, "threshold", -10.0f);
+    runCounted (used, stereoOf (noise (300, 1.0f, 33), noise (300, 1.0f, 34)));
+    setPlain (used, "character", (float) character);
+    setPlain (used, "drive", 7.0f);
+    setPlain (used, "threshold", -30.0f);
+
+    allocationCount = 0;
+    countAllocations = true;
+    used.reset();
+    countAllocations = false;
+    EXPECT_EQ (used.gainReductionDb.load(), 0.0f);
+
+    TarvoProcessor fresh;
+    configure (fresh);
+
+    // Quieter noise, then silence: whatever state is left shows in either.
+    auto input = stereoOf (noise (8192, 0.3f, 35), noise (8192, 0.3f, 36));
+    for (int c = 0; c < 2; ++c)
+        input.clear (c, 4096, 4096);
+    const auto afterReset = runCounted (used, input);
+    EXPECT_EQ (allocationCount, 0);
+    EXPECT_EQ (firstDifference (afterReset, runCounted (fresh, input)), -1);
+    EXPECT_EQ (used.getLatencySamples(), fresh.getLatencySamples());
+}
+
+INSTANTIATE_TEST_SUITE_P (FactorsAndCharacters, ProcessorReset,
+                          ::testing::Combine (::testing::Values (0, 1, 2), ::testing::Values (0, 2, 3)));
+
+TEST (Processor, ResetBeforePrepareDoesNothing)
+{
+    TarvoProcessor processor;
+    processor.reset();
+    auto input = stereoOf (noise (32, 0.5f), noise (32, 0.5f, 2));
+    auto buffer = input;
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (firstDifference (buffer, input), -1);
+}

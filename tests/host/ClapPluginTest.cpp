@@ -447,6 +447,23 @@ TEST (ClapPlugin, LatencyChangeReachesAHostWithoutTimers)
     EXPECT_EQ (host.latencyChanges, changesBefore + 1);
 }
 
+TEST (ClapPlugin, ResetMakesTheOutputThatOfAFreshInstance)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    ClapTestHost host;
+    TarvoProcessor fresh;
+    ASSERT_TRUE (startBoth (host, fresh, rate, blockSize));
+
+    host.run (noise (2, 24000, 1.0f, 41), blockSize);
+    host.plugin->reset (host.plugin);
+
+    auto input = noise (2, 8192, 0.3f, 42);
+    for (int c = 0; c < 2; ++c)
+        input.clear (c, 4096, 4096);
+    EXPECT_EQ (firstDifference (host.run (input, blockSize), runReference (fresh, input, blockSize)), -1);
+}
+
 TEST (ClapPlugin, LifecycleCallsOutOfOrderAreRefused)
 {
     ClapTestHost host;
