@@ -464,6 +464,75 @@ TEST (ClapPlugin, ResetMakesTheOutputThatOfAFreshInstance)
     EXPECT_EQ (firstDifference (host.run (input, blockSize), runReference (fresh, input, blockSize)), -1);
 }
 
+TEST (ClapPlugin, TextToValueReadsOnlyWhatTheParameterCanRead)
+{
+    ClapTestHost host;
+    ASSERT_TRUE (host.createPlugin());
+    auto* params = host.params();
+
+    struct Case
+    {
+        const char* id;
+        const char* text;
+        bool readable;
+        double value;
+    };
+    const Case cases[] = {
+        { "threshold", "-20.5 dB", true, -20.5 },     { "threshold", "\xe2\x88\x92" "12 dB", true, -12.0 },
+        { "threshold", " +3", true, 3.0 },            { "threshold", "99", true, 10.0 },
+        { "threshold", "-99 dB", true, -38.0 },       { "threshold", "abc", false, 0.0 },
+        { "threshold", "dB -3", false, 0.0 },         { "mix", "55.5 %", true, 55.5 },
+        { "mix", "250", true, 100.0 },                { "mix", "%", false, 0.0 },
+        { "makeup", "+6.0 dB", true, 6.0 },           { "makeup", "-3", true, 0.0 },
+        { "drive", ".5", true, 0.5 },                 { "drive", "7.25", true, 7.25 },
+        { "drive", "-", false, 0.0 },                 { "drive", ".", false, 0.0 },
+        { "drive", "1e999", false, 0.0 },             { "ratio", "4:1", true, 2.0 },
+        { "ratio", "BRICK", true, 5.0 },              { "ratio", "9:1", false, 0.0 },
+        { "ratio", "3", false, 0.0 },                 { "oversampling", "4x", true, 2.0 },
+        { "oversampling", "8x", false, 0.0 },         { "release", "AUTO", true, 5.0 },
+        { "bypass", "On", true, 1.0 },                { "bypass", "off", true, 0.0 },
+        { "bypass", "yes", true, 1.0 },               { "bypass", "FALSE", true, 0.0 },
+        { "bypass", "1", true, 1.0 },                 { "bypass", "0", true, 0.0 },
+        { "sc_hpf", "maybe", false, 0.0 },            { "auto_gain", "true", true, 1.0 },
+    };
+    for (const auto& c : cases)
+    {
+        double value = -1234.0;
+        const bool read = params->text_to_value (host.plugin, clapIdOf (c.id), c.text, &value);
+        EXPECT_EQ (read, c.readable) << c.id << " \"" << c.text << "\"";
+        if (read && c.readable)
+        {
+            EXPECT_NEAR (value, c.value, 1e-4) << c.id << " \"" << c.text << "\"";
+        }
+    }
+
+    // Nothing that is no number or label reads as one, for any parameter; whatever reads is a
+    // finite value in the parameter's range.
+    const char* unreadable[] = { "", "   ", "nan", "-nan", "NaN", "inf", "-inf", "abc", "x1" };
+    const auto& ids = tarvo::parameterIds();
+    for (uint32_t index = 0; index < (uint32_t) ids.size(); ++index)
+    {
+        const char* rawId = ids[index];
+        clap_param_info_t info {};
+        ASSERT_TRUE (params->get_info (host.plugin, index, &info));
+        for (const char* text : unreadable)
+        {
+            double value = 0.0;
+            EXPECT_FALSE (params->text_to_value (host.plugin, clapIdOf (rawId), text, &value)) << rawId << " \"" << text << "\"";
+        }
+        for (const char* text : { "0", "1", "-1e30", "1e30", "5 dB", "On", "2:1", "4x" })
+        {
+            double value = 0.0;
+            if (params->text_to_value (host.plugin, clapIdOf (rawId), text, &value))
+            {
+                EXPECT_TRUE (std::isfinite (value)) << rawId << " \"" << text << "\"";
+                EXPECT_GE (value, info.min_value) << rawId << " \"" << text << "\"";
+                EXPECT_LE (value, info.max_value) << rawId << " \"" << text << "\"";
+            }
+        }
+    }
+}
+
 TEST (ClapPlugin, LifecycleCallsOutOfOrderAreRefused)
 {
     ClapTestHost host;
