@@ -600,7 +600,12 @@ uint32_t ClapPlugin::latency() const
 {
     if (active)
         return reportedLatency;
-    return (uint32_t) juce::jmax (0, processor->getLatencySamples());
+
+    // Inactive, the host reads what the processing last had, which JUCE's own figure follows
+    // only once the main thread has run.
+    const auto samples = tarvoProcessor != nullptr ? tarvoProcessor->getProcessingLatencySamples()
+                                                   : processor->getLatencySamples();
+    return (uint32_t) juce::jmax (0, samples);
 }
 
 //==============================================================================

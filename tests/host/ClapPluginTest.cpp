@@ -440,10 +440,26 @@ TEST (ClapPlugin, LatencyChangeReachesAHostWithoutTimers)
     EXPECT_TRUE (host.runLoopUntil ([&] { return host.restartRequests > 0; }));
     EXPECT_EQ (host.restartRequestsOffMainThread, 0);
 
+    auto* latency = host.extension<clap_plugin_latency_t> (CLAP_EXT_LATENCY);
     host.deactivate();
-    const int changesBefore = host.latencyChanges;
+    int changesBefore = host.latencyChanges;
     ASSERT_TRUE (host.activate (48000.0, 256));
-    EXPECT_EQ (host.extension<clap_plugin_latency_t> (CLAP_EXT_LATENCY)->get (host.plugin), 0u);
+    EXPECT_EQ (latency->get (host.plugin), 0u);
+    EXPECT_EQ (host.latencyChanges, changesBefore + 1);
+
+    // A host that deactivates before its main thread has run reads the latency the processing
+    // has, and is not asked to restart what it has already stopped.
+    TarvoProcessor at2x;
+    at2x.prepareToPlay (48000.0, 256);
+    std::thread again ([&] { host.run (input, 256, { { 100, "oversampling", 1.0 } }); });
+    again.join();
+    host.deactivate();
+    EXPECT_EQ (latency->get (host.plugin), (uint32_t) at2x.getLatencySamples());
+    host.runLoopUntil ([] { return false; }, 20);
+    EXPECT_EQ (host.restartRequests, 1);
+    changesBefore = host.latencyChanges;
+    ASSERT_TRUE (host.activate (48000.0, 256));
+    EXPECT_EQ (latency->get (host.plugin), (uint32_t) at2x.getLatencySamples());
     EXPECT_EQ (host.latencyChanges, changesBefore + 1);
 }
 
