@@ -118,7 +118,9 @@ bool ParameterBridge::canRead (const juce::RangedAudioParameter& parameter, cons
     if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
     {
         const auto word = text.trim().toLowerCase();
-        for (const auto& known : { TRANS ("on"), TRANS ("yes"), TRANS ("true"), TRANS ("off"), TRANS ("no"), TRANS ("false") })
+        const juce::String words[] = { TRANS ("on"), TRANS ("yes"), TRANS ("true"),
+                                       TRANS ("off"), TRANS ("no"), TRANS ("false") };
+        for (const auto& known : words)
             if (word == known)
                 return true;
         return startsWithNumber (text, false);

@@ -534,7 +534,8 @@ TEST (ClapPlugin, TextToValueReadsOnlyWhatTheParameterCanRead)
         for (const char* text : unreadable)
         {
             double value = 0.0;
-            EXPECT_FALSE (params->text_to_value (host.plugin, clapIdOf (rawId), text, &value)) << rawId << " \"" << text << "\"";
+            EXPECT_FALSE (params->text_to_value (host.plugin, clapIdOf (rawId), text, &value))
+                << rawId << " \"" << text << "\"";
         }
         for (const char* text : { "0", "1", "-1e30", "1e30", "5 dB", "On", "2:1", "4x" })
         {
