@@ -184,6 +184,7 @@ bool ClapPlugin::init()
     if (processor == nullptr)
         return false;
 
+    tarvoProcessor = dynamic_cast<TarvoProcessor*> (processor.get());
     parameters = std::make_unique<ParameterBridge> (*processor);
 
     const PortConfig candidates[] = { { 0, "Stereo", juce::AudioChannelSet::stereo() },
@@ -224,7 +225,9 @@ bool ClapPlugin::activate (double sampleRate, uint32_t, uint32_t maxFrames)
     if (latencyChanged && host.latency != nullptr && host.latency->changed != nullptr)
         host.latency->changed (host.host);
 
+    // A restart asked for before this activation has happened now.
     restartRequested = false;
+    pendingWork.fetch_and (~(uint32_t) restartForLatency);
     active = true;
     return true;
 }
@@ -299,7 +302,31 @@ clap_process_status ClapPlugin::process (const clap_process_t& p)
 
     applyEventsAndRender (p, channels);
     parameters->sendQueuedEvents (p.out_events);
+    noticeLatencyChange();
     return CLAP_PROCESS_CONTINUE;
+}
+
+void ClapPlugin::noticeLatencyChange() noexcept
+{
+    // An oversampling change gives the processing a new latency on this thread. CLAP takes a new
+    // latency only through a restart, which the main thread asks for.
+    if (tarvoProcessor == nullptr || restartRequested.load())
+        return;
+
+    const auto processingLatency = (uint32_t) juce::jmax (0, tarvoProcessor->getProcessingLatencySamples());
+    if (processingLatency != reportedLatency && ! restartRequested.exchange (true))
+        scheduleOnMainThread (restartForLatency);
+}
+
+void ClapPlugin::requestRestartForLatency()
+{
+    // The processor's own report is made here too, for hosts that never serve JUCE's timers.
+    if (tarvoProcessor != nullptr)
+        tarvoProcessor->reportLatency();
+
+    // Once deactivated, the next activation announces the latency itself.
+    if (active && host.host != nullptr && host.host->request_restart != nullptr)
+        host.host->request_restart (host.host);
 }
 
 void ClapPlugin::applyEventsAndRender (const clap_process_t& p, int channels) noexcept
@@ -407,6 +434,9 @@ void ClapPlugin::onMainThread()
 
     if ((work & markDirty) != 0 && host.state != nullptr && host.state->mark_dirty != nullptr)
         host.state->mark_dirty (host.host);
+
+    if ((work & restartForLatency) != 0)
+        requestRestartForLatency();
 }
 
 void ClapPlugin::scheduleOnMainThread (MainThreadWork work)
@@ -570,7 +600,12 @@ uint32_t ClapPlugin::latency() const
 {
     if (active)
         return reportedLatency;
-    return (uint32_t) juce::jmax (0, processor->getLatencySamples());
+
+    // Inactive, the host reads what the processing last had, which JUCE's own figure follows
+    // only once the main thread has run.
+    const auto samples = tarvoProcessor != nullptr ? tarvoProcessor->getProcessingLatencySamples()
+                                                   : processor->getLatencySamples();
+    return (uint32_t) juce::jmax (0, samples);
 }
 
 //==============================================================================
@@ -671,11 +706,10 @@ void ClapPlugin::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*,
 
 void ClapPlugin::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
 {
-    // The oversampling choice changes the latency on the audio thread while active; CLAP only
-    // takes a new latency through a restart.
-    if (details.latencyChanged && active && ! restartRequested.exchange (true)
-        && host.host != nullptr && host.host->request_restart != nullptr)
-        host.host->request_restart (host.host);
+    // CLAP only takes a new latency through a restart while active; it is asked for from the
+    // main thread, whichever thread told us.
+    if (details.latencyChanged && active && ! restartRequested.exchange (true))
+        scheduleOnMainThread (restartForLatency);
 
     if (details.parameterInfoChanged)
         scheduleOnMainThread (rescanInfo);

@@ -4,6 +4,7 @@
 #include "clap/HostEventLoop.h"
 #include "clap/HostServices.h"
 #include "clap/ParameterBridge.h"
+#include "core/Processor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -82,6 +83,7 @@ private:
         rescanInfo = 1 << 1,
         markDirty = 1 << 2,
         updateFds = 1 << 3,
+        restartForLatency = 1 << 4,
     };
 
     struct PortConfig
@@ -94,6 +96,8 @@ private:
     void renderAudio (const clap_audio_buffer_t& output, int channels, int offset, int length) noexcept;
     void applyEventsAndRender (const clap_process_t& process, int channels) noexcept;
     void scheduleOnMainThread (MainThreadWork work);
+    void noticeLatencyChange() noexcept;
+    void requestRestartForLatency();
     void askHostForFlush();
     int mainChannelCount() const;
     bool isOwnState (const juce::MemoryBlock& data);
@@ -109,6 +113,7 @@ private:
 
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceLibrary;
     std::unique_ptr<juce::AudioProcessor> processor;
+    TarvoProcessor* tarvoProcessor = nullptr; // the same object, where it is ours
     std::unique_ptr<ParameterBridge> parameters;
     std::unique_ptr<HostEventLoop> loop;
     std::unique_ptr<EditorWindow> editor;
@@ -117,7 +122,7 @@ private:
     std::atomic<bool> active { false }, processing { false }, restartRequested { false };
     std::atomic<uint32_t> pendingWork { 0 };
     int preparedBlockSize = 0;
-    uint32_t reportedLatency = 0;
+    uint32_t reportedLatency = 0; // written on activation, read by process while active
 
     juce::AudioBuffer<float> blockView;
     juce::MidiBuffer noMidi;

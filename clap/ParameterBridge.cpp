@@ -94,8 +94,58 @@ bool ParameterBridge::textToValue (clap_id id, const char* text, double& plainVa
     if (entry == nullptr || text == nullptr)
         return false;
 
-    plainValue = toPlain (*entry, entry->parameter->getValueForText (juce::String::fromUTF8 (text)));
-    return true;
+    // The parameters read whatever they are given (an unreadable text as 0, "nan" as NaN); the
+    // host must hear that the text means nothing instead.
+    const auto typed = juce::String::fromUTF8 (text);
+    if (! canRead (*entry->parameter, typed))
+        return false;
+
+    const auto normalised = entry->parameter->getValueForText (typed);
+    if (! std::isfinite (normalised))
+        return false;
+
+    plainValue = toPlain (*entry, normalised);
+    return std::isfinite (plainValue);
+}
+
+bool ParameterBridge::canRead (const juce::RangedAudioParameter& parameter, const juce::String& text)
+{
+    // A choice looks its labels up as they stand.
+    if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
+        return choice->choices.contains (text);
+
+    // A switch takes the framework's on and off words, or a whole number.
+    if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
+    {
+        const auto word = text.trim().toLowerCase();
+        const juce::String words[] = { TRANS ("on"), TRANS ("yes"), TRANS ("true"),
+                                       TRANS ("off"), TRANS ("no"), TRANS ("false") };
+        for (const auto& known : words)
+            if (word == known)
+                return true;
+        return startsWithNumber (text, false);
+    }
+
+    // Every other parameter reads the number the text begins with, and ignores what follows.
+    return startsWithNumber (text, true);
+}
+
+bool ParameterBridge::startsWithNumber (const juce::String& text, bool withFraction)
+{
+    // Typed negative values may carry the minus sign U+2212.
+    const auto number = text.trim().replace (juce::String::charToString (juce::juce_wchar (0x2212)), "-");
+    auto p = number.getCharPointer();
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    bool digits = false;
+    for (; juce::CharacterFunctions::isDigit (*p); ++p)
+        digits = true;
+    if (withFraction && *p == '.')
+        for (++p; juce::CharacterFunctions::isDigit (*p); ++p)
+            digits = true;
+
+    return digits && std::isfinite (number.getDoubleValue());
 }
 
 bool ParameterBridge::isParameterValue (const clap_event_header_t& event) noexcept

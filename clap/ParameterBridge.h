@@ -32,6 +32,8 @@ public:
     bool getInfo (uint32_t index, clap_param_info_t& info) const;
     bool getValue (clap_id id, double& plainValue) const;
     bool valueToText (clap_id id, double plainValue, char* text, uint32_t capacity) const;
+    /** False for a text the parameter cannot read; otherwise a finite plain value within the
+        parameter's range. */
     bool textToValue (clap_id id, const char* text, double& plainValue) const;
 
     //==============================================================================
@@ -89,6 +91,11 @@ private:
         clap_id id = CLAP_INVALID_ID;
         double plainValue = 0.0;
     };
+
+    /** True when the text means a value of the parameter: one of a choice's labels, an on/off
+        word or a number for a switch, a text that begins with a number for the others. */
+    static bool canRead (const juce::RangedAudioParameter& parameter, const juce::String& text);
+    static bool startsWithNumber (const juce::String& text, bool withFraction);
 
     const Entry* find (clap_id id) const noexcept;
     const Entry* entryForProcessorIndex (int processorIndex) const noexcept;

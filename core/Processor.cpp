@@ -7,6 +7,9 @@ namespace
 {
 std::atomic<int> liveProcessors { 0 };
 
+// How often the message thread looks for a latency the host has not heard of yet.
+constexpr int latencyCheckIntervalMs = 50;
+
 enum ParamIndex
 {
     thresholdIndex, ratioIndex, attackIndex, releaseIndex, mixIndex, makeupIndex, driveIndex,
@@ -71,10 +74,13 @@ TarvoProcessor::TarvoProcessor()
 
     undoManager.clearUndoHistory();
     ++liveProcessors;
+    startTimer (latencyCheckIntervalMs);
 }
 
 TarvoProcessor::~TarvoProcessor()
 {
+    stopTimer();
+
     // No background job may outlive the last plug-in instance of the process.
     if (--liveProcessors == 0)
         olvo::online::stopOnlineJobs();
@@ -100,9 +106,43 @@ void TarvoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
     oversamplingIndex = -1;
     updateOversampling();
+
+    // Hosts read the latency right after preparing: it is reported here, not later.
+    setLatencySamples (processingLatency.load());
 }
 
 void TarvoProcessor::releaseResources() {}
+
+void TarvoProcessor::reset()
+{
+    if (oversamplers[0] == nullptr)
+        return;
+
+    for (auto& oversampler : oversamplers)
+        oversampler->reset();
+
+    // The next block applies the oversampling and starts the engine as the first block after
+    // prepareToPlay does: engine configured anew, smoothers at their targets, no crossfade.
+    oversamplingIndex = -1;
+    engine.initialised = false;
+    gainReductionDb.store (0.0f, std::memory_order_relaxed);
+}
+
+int TarvoProcessor::getProcessingLatencySamples() const noexcept
+{
+    return processingLatency.load();
+}
+
+void TarvoProcessor::reportLatency()
+{
+    // setLatencySamples notifies the host only when the value differs from the one it has.
+    setLatencySamples (processingLatency.load());
+}
+
+void TarvoProcessor::timerCallback()
+{
+    reportLatency();
+}
 
 void TarvoProcessor::updateOversampling()
 {
@@ -118,7 +158,7 @@ void TarvoProcessor::updateOversampling()
     engine.update();
     engine.reset();
 
-    setLatencySamples (juce::roundToInt (oversampler.getLatencyInSamples()));
+    processingLatency.store (juce::roundToInt (oversampler.getLatencyInSamples()));
 }
 
 void TarvoProcessor::readParametersIntoEngine()

@@ -15,9 +15,11 @@
 /** The plug-in instance a host creates: owns the parameters, the compressor engine with its
     oversamplers, the undo manager and the A/B slots, and connects them to the host.
 
-    Threads: processBlock (and updateOversampling from it) on the host's audio thread; everything
-    else on the message thread. */
-class TarvoProcessor : public juce::AudioProcessor
+    Threads: processBlock (and updateOversampling from it) and reset on the host's audio thread;
+    everything else on the message thread. The audio thread never calls the host: a change of
+    latency is published through an atomic and reported by the message thread. */
+class TarvoProcessor : public juce::AudioProcessor,
+                       private juce::Timer
 {
 public:
     TarvoProcessor();
@@ -26,6 +28,10 @@ public:
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
+    /** Clears every signal state, so that the output is that of a freshly prepared processor
+        with the same parameter values. Audio thread (never during processBlock); allocates
+        nothing. */
+    void reset() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
 
@@ -55,9 +61,19 @@ public:
     /** paramValue rounded to the nearest integer: a choice index or a switch. Any thread. */
     int choiceValue (int index) const noexcept;
 
-    /** Applies the oversampling parameter: engine rate, reset and latency. Audio thread, or the
-        message thread from prepareToPlay. */
+    /** Applies the oversampling parameter: engine rate, reset and the new processing latency,
+        which the host hears of from the message thread. Audio thread, or the message thread
+        from prepareToPlay. */
     void updateOversampling();
+
+    /** Latency of the processing the audio thread runs now, in host samples. It differs from
+        getLatencySamples() from an oversampling change until the host is told. Any thread. */
+    int getProcessingLatencySamples() const noexcept;
+
+    /** Tells the host the processing latency (setLatencySamples) when it has not heard of it
+        yet. Called by the processor's own timer; a wrapper whose host may not serve JUCE's
+        timers calls it from its main-thread callback. Message thread. */
+    void reportLatency();
 
     /** A snapshot of the eleven stored parameters' plain values: a "Slot" tree with one property
         per id. Message thread. */
@@ -92,6 +108,7 @@ public:
     static int liveProcessorCount() noexcept;
 
 private:
+    void timerCallback() override;
     void readParametersIntoEngine();
     void processChunk (float* left, float* right, int numSamples, int numChannels);
 
@@ -101,6 +118,7 @@ private:
     double hostSampleRate = 48000.0;
     juce::AudioBuffer<float> scratch;
     std::array<std::atomic<float>*, tarvo::numParameters> rawParams {};
+    std::atomic<int> processingLatency { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarvoProcessor)
 };

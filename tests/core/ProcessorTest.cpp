@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <new>
+#include <thread>
 
 using namespace tarvo::test;
 
@@ -47,16 +49,35 @@ juce::AudioBuffer<float> burst (int length, double frequencyOverRate, int burstL
     return buffer;
 }
 
+/** A host's view of the processor: counts latency notifications and any notification that
+    arrives on a thread other than the message thread. */
 struct LatencyCounter : juce::AudioProcessorListener
 {
-    int latencyChanges = 0;
+    std::atomic<int> latencyChanges { 0 }, callsOffMessageThread { 0 };
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
     {
+        if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+            ++callsOffMessageThread;
         if (details.latencyChanged)
             ++latencyChanges;
     }
 };
+
+/** Turns the message loop until done() holds or the time is up; returns done(). */
+bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 3000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    return done();
+}
+
+/** Long enough for every message the processor might still have on its way. */
+void pumpAWhile()
+{
+    pumpUntil ([] { return false; }, 300);
+}
 
 bool isClean (const juce::AudioBuffer<float>& buffer)
 {
@@ -139,17 +160,63 @@ TEST (Processor, LatencyChangeIsReportedOncePerChange)
 
     process();
     const int latency2x = processor.getLatencySamples();
+    pumpAWhile();
     EXPECT_EQ (counter.latencyChanges, 0);
 
     setPlain (processor, "oversampling", 2.0f);
     process();
     process();
+    EXPECT_TRUE (pumpUntil ([&] { return counter.latencyChanges > 0; }));
+    pumpAWhile();
     EXPECT_EQ (counter.latencyChanges, 1);
     EXPECT_GT (processor.getLatencySamples(), latency2x);
 
     setPlain (processor, "oversampling", 2.0f);
     process();
+    pumpAWhile();
     EXPECT_EQ (counter.latencyChanges, 1);
+    processor.removeListener (&counter);
+}
+
+TEST (Processor, HostHearsOfALatencyChangeOnTheMessageThreadOnly)
+{
+    auto latencyAt = [] (float oversampling)
+    {
+        TarvoProcessor p;
+        setPlain (p, "oversampling", oversampling);
+        p.prepareToPlay (48000.0, 128);
+        return p.getLatencySamples();
+    };
+    const int latency2x = latencyAt (1.0f), latency4x = latencyAt (2.0f);
+    ASSERT_NE (latency2x, latency4x);
+
+    TarvoProcessor processor;
+    processor.prepareToPlay (48000.0, 128);
+    ASSERT_EQ (processor.getLatencySamples(), latency2x);
+    LatencyCounter counter;
+    processor.addListener (&counter);
+
+    // The switch happens on an audio thread of its own, as in a host.
+    setPlain (processor, "oversampling", 2.0f);
+    std::thread audio ([&processor]
+    {
+        juce::AudioBuffer<float> buffer (2, 128);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 4; ++block)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+        }
+    });
+    audio.join();
+    EXPECT_EQ (counter.callsOffMessageThread, 0);
+
+    // The host hears of it once the message thread has run, and then reads the latency that
+    // the processing now has.
+    EXPECT_TRUE (pumpUntil ([&] { return counter.latencyChanges > 0; }));
+    EXPECT_EQ (counter.latencyChanges, 1);
+    EXPECT_EQ (counter.callsOffMessageThread, 0);
+    EXPECT_EQ (processor.getLatencySamples(), latency4x);
     processor.removeListener (&counter);
 }
 
@@ -287,4 +354,104 @@ TEST (Processor, ProcessBlockDoesNotAllocate)
         processCounted();
     }
     EXPECT_EQ (allocationCount, 0);
+}
+
+namespace
+{
+/** Runs a signal through a processor in blocks of 256, counting the allocations processBlock makes. */
+juce::AudioBuffer<float> runCounted (TarvoProcessor& processor, const juce::AudioBuffer<float>& input)
+{
+    constexpr int blockSize = 256;
+    juce::AudioBuffer<float> output (input);
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < output.getNumSamples(); start += blockSize)
+    {
+        const int n = juce::jmin (blockSize, output.getNumSamples() - start);
+        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), 2, n);
+        for (int c = 0; c < 2; ++c)
+            view.copyFrom (c, 0, output, c, start, n);
+        countAllocations = true;
+        processor.processBlock (view, midi);
+        countAllocations = false;
+        for (int c = 0; c < 2; ++c)
+            output.copyFrom (c, start, view, c, 0, n);
+    }
+    return output;
+}
+
+int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int i = 0; i < a.getNumSamples(); ++i)
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            if (a.getSample (c, i) != b.getSample (c, i))
+                return i;
+    return -1;
+}
+} // namespace
+
+class ProcessorReset : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+// After reset the processor sounds like a freshly prepared one with the same settings: nothing of
+// the oversampler, filters, followers, smoothers or a running crossfade survives.
+TEST_P (ProcessorReset, OutputEqualsAFreshlyPreparedProcessor)
+{
+    const auto [factor, character] = GetParam();
+    auto configure = [factor = factor, character = character] (TarvoProcessor& p)
+    {
+        setPlain (p, "oversampling", (float) factor);
+        setPlain (p, "character", (float) character);
+        setPlain (p, "threshold", -30.0f);
+        setPlain (p, "ratio", 3.0f);
+        setPlain (p, "drive", 7.0f);
+        setPlain (p, "sc_hpf", 1.0f);
+        setPlain (p, "auto_gain", 1.0f);
+        setPlain (p, "mix", 70.0f);
+        p.prepareToPlay (44100.0, 256);
+    };
+
+    TarvoProcessor used;
+    configure (used);
+    const auto loud = stereoOf (noise (22050, 1.0f, 31), noise (22050, 1.0f, 32));
+    runCounted (used, loud);
+    // A character change still fading, and the drive and threshold still moving, at the reset.
+    setPlain (used, "character", (float) ((character + 1) % 4));
+    setPlain (used, "drive", 2.0f);
+    setPlain (used, "threshold", -10.0f);
+    runCounted (used, stereoOf (noise (300, 1.0f, 33), noise (300, 1.0f, 34)));
+    setPlain (used, "character", (float) character);
+    setPlain (used, "drive", 7.0f);
+    setPlain (used, "threshold", -30.0f);
+
+    allocationCount = 0;
+    countAllocations = true;
+    used.reset();
+    countAllocations = false;
+    EXPECT_EQ (used.gainReductionDb.load(), 0.0f);
+
+    TarvoProcessor fresh;
+    configure (fresh);
+
+    // Quieter noise, then silence: whatever state is left shows in either.
+    auto input = stereoOf (noise (8192, 0.3f, 35), noise (8192, 0.3f, 36));
+    for (int c = 0; c < 2; ++c)
+        input.clear (c, 4096, 4096);
+    const auto afterReset = runCounted (used, input);
+    EXPECT_EQ (allocationCount, 0);
+    EXPECT_EQ (firstDifference (afterReset, runCounted (fresh, input)), -1);
+    EXPECT_EQ (used.getLatencySamples(), fresh.getLatencySamples());
+}
+
+INSTANTIATE_TEST_SUITE_P (FactorsAndCharacters, ProcessorReset,
+                          ::testing::Combine (::testing::Values (0, 1, 2), ::testing::Values (0, 2, 3)));
+
+TEST (Processor, ResetBeforePrepareDoesNothing)
+{
+    TarvoProcessor processor;
+    processor.reset();
+    auto input = stereoOf (noise (32, 0.5f), noise (32, 0.5f, 2));
+    auto buffer = input;
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (firstDifference (buffer, input), -1);
 }

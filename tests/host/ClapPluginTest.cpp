@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <set>
+#include <thread>
 
 using namespace tarvo::test;
 
@@ -388,12 +389,18 @@ TEST (ClapPlugin, OversamplingChangeWhileActiveAsksForARestartAndReportsTheNewLa
     host.run (input, 512);
     EXPECT_EQ (host.restartRequests, 0);
 
-    // The switch lands mid-stream; the restart is requested once, and until it happens the
-    // latency reported stays the one the host activated with.
-    host.run (input, 512, { { 700, "oversampling", 2.0 } });
+    // The switch lands mid-stream, on an audio thread of its own. The restart is requested
+    // from the main thread, once, and until it happens the latency reported stays the one the
+    // host activated with.
+    std::thread audio ([&] { host.run (input, 512, { { 700, "oversampling", 2.0 } }); });
+    audio.join();
+    EXPECT_EQ (host.restartRequests, 0);
+    EXPECT_TRUE (host.runLoopUntil ([&] { return host.restartRequests > 0; }));
     EXPECT_EQ (host.restartRequests, 1);
+    EXPECT_EQ (host.restartRequestsOffMainThread, 0);
     EXPECT_EQ (latency->get (host.plugin), latency2x);
     host.run (input, 512);
+    host.runLoopUntil ([] { return false; }, 20);
     EXPECT_EQ (host.restartRequests, 1);
 
     // The new latency is announced while the host activates again.
@@ -417,6 +424,130 @@ TEST (ClapPlugin, OversamplingChangeWhileActiveAsksForARestartAndReportsTheNewLa
     ASSERT_TRUE (host.activate (rate, 512));
     EXPECT_EQ (host.latencyChanges, changesBefore + 1);
     EXPECT_EQ (host.restartRequests, 1);
+}
+
+TEST (ClapPlugin, LatencyChangeReachesAHostWithoutTimers)
+{
+    // A host that neither runs our timer nor watches our descriptors still calls back on its
+    // main thread when asked to.
+    ClapTestHost host;
+    host.offerTimersAndFds = false;
+    ASSERT_TRUE (host.createPlugin());
+    ASSERT_TRUE (host.activate (48000.0, 256));
+    const auto input = noise (2, 1024, 0.5f, 3);
+    std::thread audio ([&] { host.run (input, 256, { { 100, "oversampling", 0.0 } }); });
+    audio.join();
+    EXPECT_TRUE (host.runLoopUntil ([&] { return host.restartRequests > 0; }));
+    EXPECT_EQ (host.restartRequestsOffMainThread, 0);
+
+    auto* latency = host.extension<clap_plugin_latency_t> (CLAP_EXT_LATENCY);
+    host.deactivate();
+    int changesBefore = host.latencyChanges;
+    ASSERT_TRUE (host.activate (48000.0, 256));
+    EXPECT_EQ (latency->get (host.plugin), 0u);
+    EXPECT_EQ (host.latencyChanges, changesBefore + 1);
+
+    // A host that deactivates before its main thread has run reads the latency the processing
+    // has, and is not asked to restart what it has already stopped.
+    TarvoProcessor at2x;
+    at2x.prepareToPlay (48000.0, 256);
+    std::thread again ([&] { host.run (input, 256, { { 100, "oversampling", 1.0 } }); });
+    again.join();
+    host.deactivate();
+    EXPECT_EQ (latency->get (host.plugin), (uint32_t) at2x.getLatencySamples());
+    host.runLoopUntil ([] { return false; }, 20);
+    EXPECT_EQ (host.restartRequests, 1);
+    changesBefore = host.latencyChanges;
+    ASSERT_TRUE (host.activate (48000.0, 256));
+    EXPECT_EQ (latency->get (host.plugin), (uint32_t) at2x.getLatencySamples());
+    EXPECT_EQ (host.latencyChanges, changesBefore + 1);
+}
+
+TEST (ClapPlugin, ResetMakesTheOutputThatOfAFreshInstance)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    ClapTestHost host;
+    TarvoProcessor fresh;
+    ASSERT_TRUE (startBoth (host, fresh, rate, blockSize));
+
+    host.run (noise (2, 24000, 1.0f, 41), blockSize);
+    host.plugin->reset (host.plugin);
+
+    auto input = noise (2, 8192, 0.3f, 42);
+    for (int c = 0; c < 2; ++c)
+        input.clear (c, 4096, 4096);
+    EXPECT_EQ (firstDifference (host.run (input, blockSize), runReference (fresh, input, blockSize)), -1);
+}
+
+TEST (ClapPlugin, TextToValueReadsOnlyWhatTheParameterCanRead)
+{
+    ClapTestHost host;
+    ASSERT_TRUE (host.createPlugin());
+    auto* params = host.params();
+
+    struct Case
+    {
+        const char* id;
+        const char* text;
+        bool readable;
+        double value;
+    };
+    const Case cases[] = {
+        { "threshold", "-20.5 dB", true, -20.5 },     { "threshold", "\xe2\x88\x92" "12 dB", true, -12.0 },
+        { "threshold", " +3", true, 3.0 },            { "threshold", "99", true, 10.0 },
+        { "threshold", "-99 dB", true, -38.0 },       { "threshold", "abc", false, 0.0 },
+        { "threshold", "dB -3", false, 0.0 },         { "mix", "55.5 %", true, 55.5 },
+        { "mix", "250", true, 100.0 },                { "mix", "%", false, 0.0 },
+        { "makeup", "+6.0 dB", true, 6.0 },           { "makeup", "-3", true, 0.0 },
+        { "drive", ".5", true, 0.5 },                 { "drive", "7.25", true, 7.25 },
+        { "drive", "-", false, 0.0 },                 { "drive", ".", false, 0.0 },
+        { "drive", "1e999", false, 0.0 },             { "ratio", "4:1", true, 2.0 },
+        { "ratio", "BRICK", true, 5.0 },              { "ratio", "9:1", false, 0.0 },
+        { "ratio", "3", false, 0.0 },                 { "oversampling", "4x", true, 2.0 },
+        { "oversampling", "8x", false, 0.0 },         { "release", "AUTO", true, 5.0 },
+        { "bypass", "On", true, 1.0 },                { "bypass", "off", true, 0.0 },
+        { "bypass", "yes", true, 1.0 },               { "bypass", "FALSE", true, 0.0 },
+        { "bypass", "1", true, 1.0 },                 { "bypass", "0", true, 0.0 },
+        { "sc_hpf", "maybe", false, 0.0 },            { "auto_gain", "true", true, 1.0 },
+    };
+    for (const auto& c : cases)
+    {
+        double value = -1234.0;
+        const bool read = params->text_to_value (host.plugin, clapIdOf (c.id), c.text, &value);
+        EXPECT_EQ (read, c.readable) << c.id << " \"" << c.text << "\"";
+        if (read && c.readable)
+        {
+            EXPECT_NEAR (value, c.value, 1e-4) << c.id << " \"" << c.text << "\"";
+        }
+    }
+
+    // Nothing that is no number or label reads as one, for any parameter; whatever reads is a
+    // finite value in the parameter's range.
+    const char* unreadable[] = { "", "   ", "nan", "-nan", "NaN", "inf", "-inf", "abc", "x1" };
+    const auto& ids = tarvo::parameterIds();
+    for (uint32_t index = 0; index < (uint32_t) ids.size(); ++index)
+    {
+        const char* rawId = ids[index];
+        clap_param_info_t info {};
+        ASSERT_TRUE (params->get_info (host.plugin, index, &info));
+        for (const char* text : unreadable)
+        {
+            double value = 0.0;
+            EXPECT_FALSE (params->text_to_value (host.plugin, clapIdOf (rawId), text, &value))
+                << rawId << " \"" << text << "\"";
+        }
+        for (const char* text : { "0", "1", "-1e30", "1e30", "5 dB", "On", "2:1", "4x" })
+        {
+            double value = 0.0;
+            if (params->text_to_value (host.plugin, clapIdOf (rawId), text, &value))
+            {
+                EXPECT_TRUE (std::isfinite (value)) << rawId << " \"" << text << "\"";
+                EXPECT_GE (value, info.min_value) << rawId << " \"" << text << "\"";
+                EXPECT_LE (value, info.max_value) << rawId << " \"" << text << "\"";
+            }
+        }
+    }
 }
 
 TEST (ClapPlugin, LifecycleCallsOutOfOrderAreRefused)

@@ -140,7 +140,13 @@ ClapTestHost::ClapTestHost() : mainThread (std::this_thread::get_id())
     clapHost.url = "";
     clapHost.version = "1.0";
     clapHost.get_extension = hostExtension;
-    clapHost.request_restart = [] (const clap_host_t* h) { ++from (h).restartRequests; };
+    clapHost.request_restart = [] (const clap_host_t* h)
+    {
+        auto& self = from (h);
+        ++self.restartRequests;
+        if (std::this_thread::get_id() != self.mainThread)
+            ++self.restartRequestsOffMainThread;
+    };
     clapHost.request_process = [] (const clap_host_t* h) { ++from (h).processRequests; };
     clapHost.request_callback = [] (const clap_host_t* h) { ++from (h).callbackRequests; };
 }

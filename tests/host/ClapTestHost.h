@@ -141,6 +141,8 @@ public:
     // What the plug-in asked of the host.
     std::atomic<int> restartRequests { 0 }, flushRequests { 0 }, callbackRequests { 0 }, processRequests { 0 };
     std::atomic<int> latencyChanges { 0 }, valueRescans { 0 }, dirtyMarks { 0 };
+    /** Restart requests made on a thread other than the host's main thread. */
+    std::atomic<int> restartRequestsOffMainThread { 0 };
     std::vector<std::pair<uint32_t, uint32_t>> resizeRequests;
     std::vector<std::string> logLines;
     std::map<clap_id, uint32_t> timers;

@@ -5,6 +5,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace tarvo::test;
 
 namespace
@@ -97,5 +100,53 @@ TEST (Vst3Host, AudioAndLatencyMatchTheInProcessProcessor)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < input.getNumSamples(); ++i)
             ASSERT_NEAR (hostedOut.getSample (c, i), referenceOut.getSample (c, i), 1e-6f) << c << ":" << i;
+    plugin->releaseResources();
+}
+
+TEST (Vst3Host, OversamplingChangeMidStreamReachesTheHostOnItsMessageThread)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 256;
+    auto plugin = loadBuiltVst3 (rate, blockSize);
+    ASSERT_NE (plugin, nullptr);
+    TarvoProcessor at4x;
+    setPlain (at4x, "oversampling", 2.0f);
+    at4x.prepareToPlay (rate, blockSize);
+
+    struct Listener : juce::AudioProcessorListener
+    {
+        std::atomic<int> latencyChanges { 0 }, callsOffMessageThread { 0 };
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+                ++callsOffMessageThread;
+            if (details.latencyChanged)
+                ++latencyChanges;
+        }
+    } listener;
+
+    plugin->setPlayConfigDetails (2, 2, rate, blockSize);
+    plugin->prepareToPlay (rate, blockSize);
+    const auto latency2x = plugin->getLatencySamples();
+    ASSERT_NE (latency2x, at4x.getLatencySamples());
+    plugin->addListener (&listener);
+
+    auto* oversampling = hostedParameter (*plugin, "oversampling");
+    ASSERT_NE (oversampling, nullptr);
+    oversampling->setValueNotifyingHost (1.0f);
+    std::thread audio ([&plugin]
+    {
+        const auto input = stereoOf (noise (4096, 0.5f, 23), noise (4096, 0.5f, 24));
+        runBlocks (*plugin, input, blockSize);
+    });
+    audio.join();
+
+    for (int turn = 0; turn < 100 && plugin->getLatencySamples() != at4x.getLatencySamples(); ++turn)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (plugin->getLatencySamples(), at4x.getLatencySamples());
+    EXPECT_GE (listener.latencyChanges, 1);
+    EXPECT_EQ (listener.callsOffMessageThread, 0);
+    plugin->removeListener (&listener);
     plugin->releaseResources();
 }
