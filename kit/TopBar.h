@@ -69,6 +69,10 @@ public:
         only when it changed. */
     void setBadge (juce::String text);
 
+    /** The preset label's name and tag as last set. */
+    const juce::String& getPresetName() const noexcept { return presetName; }
+    const juce::String& getPresetTag() const noexcept { return presetTag; }
+
     /** The update badge's text; empty when none is shown. */
     const juce::String& getBadge() const noexcept { return badge; }
 

@@ -3,6 +3,8 @@
 #include "kit/TextDrawing.h"
 #include "kit/TopBar.h"
 
+#include "support/RepaintRecorder.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -36,26 +38,7 @@ juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> position, bool 
                              now, 1, dragged);
 }
 
-/** Records the areas that the bar asks to repaint, as its parent sees them. */
-struct RepaintRecorder : juce::CachedComponentImage
-{
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        areas.push_back ({ 0, 0, 1 << 20, 1 << 20 });
-        return false;
-    }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        areas.push_back (area);
-        return false;
-    }
-    void releaseResources() override {}
-
-    int count (juce::Rectangle<int> area) const { return (int) std::count (areas.begin(), areas.end(), area); }
-
-    std::vector<juce::Rectangle<int>> areas;
-};
+using tarvo::test::RepaintRecorder;
 
 /** A visible bar in a visible parent that records repaints. */
 struct BarFixture
