@@ -414,7 +414,7 @@ TEST (OverlayManual, OpensTheDocumentElseTheWebPageAndSaysWhenNeitherWorked)
 
 TEST (OverlayManual, GoesThroughThePlatformLauncherWithoutAShell)
 {
-    const Overlay::ManualLaunch launch;
+    Overlay::ManualLaunch launch;
     const auto candidates = Overlay::manualCandidates();
     ASSERT_EQ (candidates.size(), 2);
     EXPECT_EQ (launch.candidates, candidates);
@@ -423,24 +423,25 @@ TEST (OverlayManual, GoesThroughThePlatformLauncherWithoutAShell)
     EXPECT_EQ (candidates[1], juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory)
                                   .getChildFile ("Olvo DSP/TARVO Quelm/TARVO-Quelm-User-Manual.pdf"));
 
-    // The real launcher: the path (with its blank) arrives as one argument of the system's
-    // opener, and a manual that is a program is never started; the web page opens instead.
-    // This writes into the Documents folder, so only under the test run's private home.
-    if (! juce::File::getSpecialLocation (juce::File::userHomeDirectory).isAChildOf (juce::File (TARVO_TEST_BUILD_DIR)))
-        GTEST_SKIP() << "needs the private home of tools/run-tests.sh";
+    using OpenFile = bool (*) (const juce::File&);
+    using OpenAddress = bool (*) (const juce::String&);
+    ASSERT_NE (launch.openDocument.target<OpenFile>(), nullptr);
+    EXPECT_EQ (*launch.openDocument.target<OpenFile>(), &olvo::Launcher::openFile);
+    ASSERT_NE (launch.openAddress.target<OpenAddress>(), nullptr);
+    EXPECT_EQ (*launch.openAddress.target<OpenAddress>(), &olvo::Launcher::openAddress);
 
+    // With the real launchers: the path, blanks and all, arrives as one argument of the system's
+    // opener; a manual that is a program is never started, and the web page opens instead.
     tarvo::test::FakeOpener opener;
-    const auto manual = candidates[0];
-    const auto madeFolder = ! manual.getParentDirectory().exists();
+    const auto manual = opener.folder.getChildFile ("Olvo DSP/TARVO Quelm/TARVO-Quelm-User-Manual.pdf");
     ASSERT_TRUE (manual.getParentDirectory().createDirectory().wasOk());
     ASSERT_TRUE (manual.replaceWithText ("%PDF"));
+    launch.candidates = { manual };
 
-    EXPECT_TRUE (Overlay::openUserManual());
+    EXPECT_TRUE (Overlay::openUserManual (launch));
+    ASSERT_EQ (opener.opened (1), juce::StringArray (manual.getFullPathName()));
+
     ASSERT_TRUE (manual.setExecutePermission (true));
-    EXPECT_TRUE (Overlay::openUserManual());
+    EXPECT_TRUE (Overlay::openUserManual (launch));
     EXPECT_EQ (opener.opened (2), juce::StringArray (manual.getFullPathName(), Overlay::manualAddress()));
-
-    manual.deleteFile();
-    if (madeFolder)
-        manual.getParentDirectory().getParentDirectory().deleteRecursively();
 }
