@@ -1,4 +1,5 @@
 #include "core/Processor.h"
+#include "editor/Editor.h"
 #include "services/OnlineJobs.h"
 
 #include <cmath>
@@ -256,7 +257,7 @@ juce::AudioProcessorParameter* TarvoProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* TarvoProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TarvoEditor (*this);
 }
 
 bool TarvoProcessor::hasEditor() const { return true; }

@@ -130,7 +130,32 @@ SharedAssets::SharedAssets()
         panelBlur = juce::ImageCache::getFromMemory (blur, numBytes);
 }
 
-SharedAssets::~SharedAssets() = default;
+class SharedAssets::WarmUpThread : public juce::Thread
+{
+public:
+    explicit WarmUpThread (SharedAssets& skin) : juce::Thread ("TARVO skin warm-up"), assets (skin) {}
+
+    void run() override
+    {
+        for (auto& name : assets.warmUpNames())
+        {
+            if (threadShouldExit())
+                return;
+
+            assets.image (name);
+        }
+    }
+
+private:
+    SharedAssets& assets;
+};
+
+SharedAssets::~SharedAssets()
+{
+    // Waits at most for the one picture being decoded; the thread asks for no other after that.
+    if (warmUp != nullptr)
+        warmUp->stopThread (-1);
+}
 
 const juce::Image& SharedAssets::image (const juce::String& baseName)
 {
@@ -150,6 +175,7 @@ const juce::Image& SharedAssets::image (const juce::String& baseName)
 
     decoding.insert (baseName);
     lock.unlock();
+    ++decodeCount;
 
     // Decoding a strip takes long: other pictures stay available meanwhile. A missing picture
     // is stored as a null image, so it is looked for only once.
@@ -167,16 +193,39 @@ const juce::Image& SharedAssets::panelBackground (bool highContrast)
     return highContrast ? image ("background_hc") : background;
 }
 
-void SharedAssets::preloadImages()
+juce::StringArray SharedAssets::warmUpNames() const
 {
+    juce::StringArray names;
+
     for (auto& knob : knobs)
-        image (knob.image);
+        names.add (knob.image);
 
     for (auto& button : buttons)
-        image (button.imageOn);
+        names.add (button.imageOn);
 
-    image ("leds_on");
-    image ("leds_peak");
+    names.add ("leds_on");
+    names.add ("leds_peak");
+    return names;
+}
+
+void SharedAssets::preloadImages()
+{
+    for (auto& name : warmUpNames())
+        image (name);
+}
+
+void SharedAssets::startWarmUp()
+{
+    if (warmUp != nullptr)
+        return;
+
+    warmUp = std::make_unique<WarmUpThread> (*this);
+    warmUp->startThread (juce::Thread::Priority::low);
+}
+
+bool SharedAssets::isWarmingUp() const
+{
+    return warmUp != nullptr && warmUp->isThreadRunning();
 }
 
 const SharedAssets::KnobSpec* SharedAssets::findKnob (const juce::String& id) const

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -65,8 +66,20 @@ public:
     const juce::Image& panelBackground (bool highContrast);
 
     /** Decodes every knob strip, every button's lit picture and the two LED pictures into the
-        cache. Called on the editor's warm-up thread. */
+        cache, on the calling thread. Any thread. */
     void preloadImages();
+
+    /** Starts preloadImages on a background thread that this object owns, unless it was started
+        before; returns at once. The thread holds no reference to the skin: destroying the skin
+        stops it after the picture it is decoding and joins it, so no warm-up code runs once the
+        last editor has let the skin go. Message thread. */
+    void startWarmUp();
+
+    /** True while the warm-up thread is decoding. Message thread. */
+    bool isWarmingUp() const;
+
+    /** How many pictures this object has decoded so far (each at most once). Any thread. */
+    int decodedPictureCount() const noexcept { return decodeCount.load(); }
 
     /** The first knob or button with this id, or null. Any thread. */
     const KnobSpec* findKnob (const juce::String& id) const;
@@ -94,10 +107,16 @@ public:
     juce::Typeface::Ptr semiBoldFace, regularFace, condensedSemiBoldFace, condensedBlackFace;
 
 private:
+    class WarmUpThread;
+
+    juce::StringArray warmUpNames() const;
+
+    std::atomic<int> decodeCount { 0 };
     std::mutex imageLock;
     std::condition_variable imageDecoded;
     std::map<juce::String, juce::Image> images;
     std::set<juce::String> decoding;
+    std::unique_ptr<WarmUpThread> warmUp; // last: stopped before the cache it fills goes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SharedAssets)
 };

@@ -225,3 +225,36 @@ TEST (SharedAssets, FrostedPanelPaintsGlassInsideItsRoundedArea)
     EXPECT_EQ (image.getPixelAt (5, 5), red);
     EXPECT_LT (image.getPixelAt (150, 160).getRed(), 250);
 }
+
+TEST (SharedAssets, WarmUpDecodesEachPictureOnceAlongsidePaints)
+{
+    auto fresh = std::make_unique<SharedAssets>();
+    fresh->startWarmUp();
+
+    // A paint asking for strips the warm-up thread is decoding shares its results.
+    for (auto& k : fresh->knobs)
+        EXPECT_TRUE (fresh->image (k.image).isValid()) << k.image;
+
+    fresh->startWarmUp(); // a second editor: no second thread, no second decode
+
+    while (fresh->isWarmingUp())
+        juce::Thread::sleep (5);
+
+    const int pictures = fresh->knobs.size() + fresh->buttons.size() + 2;
+    EXPECT_EQ (fresh->decodedPictureCount(), pictures);
+    EXPECT_TRUE (fresh->image ("leds_peak").isValid());
+    EXPECT_EQ (fresh->decodedPictureCount(), pictures);
+}
+
+TEST (SharedAssets, ReleasingTheSkinStopsItsWarmUpThread)
+{
+    // The last holder goes while the thread is still decoding: it is stopped and joined, so no
+    // decoding outlives the skin (the sanitizers would see the use after free).
+    for (int i = 0; i < 3; ++i)
+    {
+        auto fresh = std::make_unique<SharedAssets>();
+        fresh->startWarmUp();
+        EXPECT_TRUE (fresh->isWarmingUp());
+        fresh.reset();
+    }
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "core/Processor.h"
+#include "editor/Overlay.h"
+#include "editor/Panel.h"
+#include "editor/SharedAssets.h"
+#include "kit/MenuLook.h"
+#include "kit/TooltipLook.h"
+#include "kit/TopBar.h"
+#include "services/EditorLink.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+
+/** The plug-in window: the top bar over the control panel, the status chips, and the overlay
+    that hosts pop-ups, value entry, help and hover hints. The logical layout is a fixed
+    1040 x 360; the window scale (75 % to 200 %) is one transform on the content component.
+
+    Message thread only. The host owns the editor; the processor outlives it. */
+class TarvoEditor : public juce::AudioProcessorEditor,
+                    private juce::Timer
+{
+public:
+    explicit TarvoEditor (TarvoProcessor& processorToEdit);
+    ~TarvoEditor() override;
+
+    /** Applies a window scale, clamped to 0.75..2.0: the window becomes round(1040 s) x round(360 s).
+        The "scale" setting is not written here. */
+    void setScale (float newScale);
+    float getScale() const noexcept { return scale; }
+
+    /** Applies the "highContrast", "circularDrag" and "tooltips" settings. */
+    void applySettings();
+
+    /** Brings the preset label, tag, undo/redo keys, A/B keys, badge and chips up to date,
+        repainting only what changed. */
+    void refreshTopBar();
+
+    /** The top bar's update badge was clicked: shows the update notice for an available update. */
+    void onBadgeClicked();
+
+    /** Opens (true) or closes (false) the preset list. */
+    void showPresetBrowser (bool show);
+    /** Opens the about information. */
+    void showAbout (bool show);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    /** The chips at the right of the top bar: "BYPASSED" and "Δ LISTEN" while those switches are on.
+        Clicks fall through to the top bar below. */
+    class Chips : public juce::Component
+    {
+    public:
+        explicit Chips (TarvoProcessor& processor);
+        ~Chips() override;
+
+        void paint (juce::Graphics& g) override;
+
+        /** Stores the switches' state and repaints when it differs from the last one shown. */
+        void refresh();
+
+    private:
+        TarvoProcessor& processorRef;
+        juce::String lastState;
+
+        JUCE_DECLARE_NON_COPYABLE (Chips)
+    };
+
+    // The window's parts, reachable for hosts' and tests' inspection.
+    olvo::TopBar& getTopBar() noexcept { return topBar; }
+    tarvo::ui::Panel& getPanel() noexcept { return panel; }
+    tarvo::ui::Overlay& getOverlay() noexcept { return overlay; }
+    Chips& getChips() noexcept { return chips; }
+    juce::Component& getContent() noexcept { return content; }
+    juce::TooltipWindow* getTooltipWindow() noexcept { return tooltipWindow.get(); }
+
+    /** The window background: a literal, darker than any palette colour. */
+    static constexpr juce::uint32 backgroundColour = 0xFF0B0C09;
+
+private:
+    void timerCallback() override;
+
+    void wireTopBar();
+    void wirePanelAndOverlay();
+    void wireLibraryAndLink();
+
+    void stepPreset (int delta);
+    void toggleBypass();
+
+    /** Runs f with the editor on a later turn of the message loop, unless the editor is gone. */
+    void closeLater (std::function<void (TarvoEditor&)> f);
+    /** Closes whatever glass panel is open and forgets a pending check answer. */
+    void closeGlass();
+
+    TarvoProcessor& processorRef;
+    std::shared_ptr<tarvo::ui::SharedAssets> sharedAssets;
+    tarvo::ui::SharedAssets& assets;
+    olvo::MenuLook menuLook;
+    olvo::TooltipLook tooltipLook;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    juce::Component content;
+    olvo::TopBar topBar;
+    Chips chips;
+    tarvo::ui::Panel panel;
+    tarvo::ui::Overlay overlay;
+    std::function<void (const juce::String&)> pendingCheckResult;
+    olvo::online::EditorLink link;
+    float scale = 1.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarvoEditor)
+};
