@@ -6,6 +6,7 @@
 #include "kit/Glass.h"
 #include "kit/Palette.h"
 #include "kit/TextDrawing.h"
+#include "services/UpdateChecker.h"
 
 #include <cmath>
 
@@ -14,6 +15,12 @@ namespace
 constexpr int logicalWidth = 1040;
 constexpr int logicalHeight = 360;
 constexpr int refreshPeriodMs = 33;
+
+/** The about card's size in logical px, and the room it keeps free around it in the window. */
+const juce::Point<int> aboutCardSize { 960, 420 };
+constexpr float aboutCardMargin = 24.0f;
+
+const char* const makerWebAddress = "https://olvodsp.com";
 
 /** Rounds halves to even, as the window sizes of the menu's scales expect. */
 int roundToEven (float v)
@@ -206,7 +213,13 @@ void TarvoEditor::wireLibraryAndLink()
         });
     };
 
-    link.onUpdateState = [this] { refreshTopBar(); };
+    link.onUpdateState = [this]
+    {
+        refreshTopBar();
+
+        if (aboutCard != nullptr)
+            aboutCard->refresh();
+    };
     link.onUpdateAvailable = [this] (const olvo::online::UpdateInfo& info)
     {
         if (pendingCheckResult)
@@ -358,6 +371,12 @@ bool TarvoEditor::keyPressed (const juce::KeyPress& key)
 
     if (key.getKeyCode() == juce::KeyPress::escapeKey && ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown())
     {
+        if (glass != nullptr)
+        {
+            closeGlass();
+            return true;
+        }
+
         if (overlay.isShowingSomething())
         {
             overlay.dismiss();
@@ -400,16 +419,56 @@ void TarvoEditor::onBadgeClicked()
 
 void TarvoEditor::closeLater (std::function<void (TarvoEditor&)> f)
 {
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<TarvoEditor> (this), f = std::move (f)]
+    // The request belongs to the glass overlay open now. By delivery that one may have been
+    // closed and another opened, which the request must leave alone.
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<TarvoEditor> (this),
+                                      asker = juce::Component::SafePointer<olvo::GlassOverlay> (glass.get()),
+                                      f = std::move (f)]
     {
-        if (safeThis != nullptr)
-            f (*safeThis);
+        if (safeThis == nullptr || asker == nullptr || asker.getComponent() != safeThis->glass.get())
+            return;
+
+        f (*safeThis);
     });
+}
+
+void TarvoEditor::openGlass (std::unique_ptr<juce::Component> panelContent, juce::Point<int> size, float margin)
+{
+    closeGlass();
+    overlay.dismiss(); // before the snapshot, so that the frosted backdrop shows no pop-up
+
+    // Every way out is asked from inside the glass overlay's own handlers: it goes later.
+    glass = std::make_unique<olvo::GlassOverlay> (content, std::move (panelContent), size, [this]
+    {
+        closeLater ([] (TarvoEditor& editor)
+        {
+            editor.closeGlass();
+
+            if (editor.isShowing())
+                editor.grabKeyboardFocus();
+        });
+    });
+
+    content.addAndMakeVisible (*glass);
+
+    // The panel is drawn smaller than its own size, whatever the window scale, and the overlay
+    // is made larger by the same factor so that it covers the window's logical area exactly.
+    const auto zoom = juce::jmin (6.0f / 7.0f, (1000.0f - margin) / (float) size.x, (340.0f - margin) / (float) size.y);
+    glass->setBounds (0, 0, roundToEven ((float) logicalWidth / zoom), roundToEven ((float) logicalHeight / zoom));
+    glass->setTransform (juce::AffineTransform::scale (zoom));
+    glass->toFront (isShowing());
 }
 
 void TarvoEditor::closeGlass()
 {
+    // Forgotten first, so that nothing reached while the overlay is being removed sees a panel
+    // that is going.
+    const auto closing = std::move (glass);
+    aboutCard = nullptr;
     pendingCheckResult = nullptr;
+
+    if (closing != nullptr)
+        content.removeChildComponent (closing.get());
 }
 
 void TarvoEditor::showPresetBrowser (bool show)
@@ -425,6 +484,95 @@ void TarvoEditor::showPresetBrowser (bool show)
 
 void TarvoEditor::showAbout (bool show)
 {
-    if (show)
-        overlay.showNotice ("TARVO Quelm", "Version " TARVO_VERSION_STRING " by Olvo DSP.", {});
+    if (! show || aboutCard != nullptr)
+        return;
+
+    auto card = std::make_unique<olvo::AboutCard> (makeAboutInfo());
+    auto* shown = card.get();
+    openGlass (std::move (card), aboutCardSize, aboutCardMargin);
+    aboutCard = shown;
+}
+
+olvo::AboutInfo TarvoEditor::makeAboutInfo()
+{
+    olvo::AboutInfo info;
+    info.productName = "TARVO Quelm";
+    info.subtitle = "VCA BUS COMPRESSOR";
+    info.monogram = tarvo::ui::SharedAssets::drawable ("tarvo-monogram-zeytin.svg");
+    info.wordmark = buildAboutWordmark();
+    info.makerLogo = tarvo::ui::SharedAssets::drawable ("olvo-horizontal-reversed.svg");
+    info.version = TARVO_VERSION_STRING;
+    info.build = 0;
+    info.trademark = "TARVO, Quelm and Olvo DSP are trademarks of Olvo DSP.";
+    info.manualUrl = tarvo::ui::Overlay::manualAddress();
+    info.webUrl = makerWebAddress;
+    info.accent = palette::olive();
+
+    info.updateState = []
+    {
+        auto& checker = olvo::online::UpdateChecker::instance();
+
+        if (checker.isUpdateAvailable())
+            return olvo::AboutUpdate { 2, checker.getInfo().latest };
+
+        switch (checker.getState())
+        {
+            case olvo::online::UpdateChecker::upToDate:
+            case olvo::online::UpdateChecker::updateAvailableState:
+                return olvo::AboutUpdate { 1, {} };
+            case olvo::online::UpdateChecker::couldNotCheck:
+                return olvo::AboutUpdate { 3, {} };
+            default:
+                return olvo::AboutUpdate {};
+        }
+    };
+
+    info.openManual = [this]
+    {
+        if (openManual != nullptr && openManual())
+            return;
+
+        // The notice replaces the card, which must not go inside its own key's click.
+        closeLater ([] (TarvoEditor& editor)
+        {
+            editor.closeGlass();
+            editor.overlay.showNotice ("User manual", "The user manual could not be opened.", {});
+        });
+    };
+
+    // The link's next result goes to the card instead of a notice (see wireLibraryAndLink).
+    info.checkNow = [this] (std::function<void (const juce::String&)> answer)
+    {
+        pendingCheckResult = std::move (answer);
+        link.checkNow();
+    };
+
+    return info;
+}
+
+std::shared_ptr<juce::Drawable> TarvoEditor::buildAboutWordmark() const
+{
+    const auto font = assets.font ("BK", 150.0f).withExtraKerningFactor (0.12f);
+    const juce::String word ("QUELM");
+    const auto width = (int) std::ceil (olvo::textWidth (font, word) + 734.5946f + 10.0f);
+    constexpr int height = 200;
+
+    juce::Image image (juce::Image::ARGB, width, height, true);
+
+    {
+        juce::Graphics g (image);
+
+        if (auto artwork = tarvo::ui::SharedAssets::drawable ("tarvo-wordmark-kagit.svg"))
+            artwork->drawWithin (g, { 0.0f, 0.0f, 722.59f, 128.0f }, juce::RectanglePlacement::centred, 1.0f);
+
+        juce::GlyphArrangement glyphs;
+        olvo::addTextLine (glyphs, font, word, 735.0f, 187.0f);
+        g.setColour (palette::accent());
+        glyphs.draw (g);
+    }
+
+    auto drawable = std::make_shared<juce::DrawableImage>();
+    drawable->setImage (image);
+    drawable->setBoundingBox (juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) height));
+    return drawable;
 }

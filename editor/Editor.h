@@ -4,6 +4,8 @@
 #include "editor/Overlay.h"
 #include "editor/Panel.h"
 #include "editor/SharedAssets.h"
+#include "kit/AboutCard.h"
+#include "kit/GlassOverlay.h"
 #include "kit/MenuLook.h"
 #include "kit/TooltipLook.h"
 #include "kit/TopBar.h"
@@ -14,9 +16,10 @@
 #include <functional>
 #include <memory>
 
-/** The plug-in window: the top bar over the control panel, the status chips, and the overlay
-    that hosts pop-ups, value entry, help and hover hints. The logical layout is a fixed
-    1040 x 360; the window scale (75 % to 200 %) is one transform on the content component.
+/** The plug-in window: the top bar over the control panel, the status chips, the overlay
+    that hosts pop-ups, value entry, help and hover hints, and above them all, at times, one glass
+    overlay with a large panel (the about card). The logical layout is a fixed 1040 x 360; the
+    window scale (75 % to 200 %) is one transform on the content component.
 
     Message thread only. The host owns the editor; the processor outlives it. */
 class TarvoEditor : public juce::AudioProcessorEditor,
@@ -43,8 +46,17 @@ public:
 
     /** Opens (true) or closes (false) the preset list. */
     void showPresetBrowser (bool show);
-    /** Opens the about information. */
+    /** Opens the about card on the glass overlay unless it is open already; false does nothing
+        (every caller opens it). */
     void showAbout (bool show);
+
+    /** The product artwork of the about card: the wordmark with "QUELM" beside it in amber. */
+    std::shared_ptr<juce::Drawable> buildAboutWordmark() const;
+
+    /** How the about card's MANUAL key opens the manual; returns false when nothing could be
+        opened, and the window then says so. The overlay's manual launcher unless replaced
+        (tests replace it). */
+    std::function<bool()> openManual = [] { return tarvo::ui::Overlay::openUserManual(); };
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -78,6 +90,10 @@ public:
     Chips& getChips() noexcept { return chips; }
     juce::Component& getContent() noexcept { return content; }
     juce::TooltipWindow* getTooltipWindow() noexcept { return tooltipWindow.get(); }
+    /** The open glass overlay, or null. */
+    olvo::GlassOverlay* getGlass() const noexcept { return glass.get(); }
+    /** The about card inside the glass overlay, or null. */
+    olvo::AboutCard* getAboutCard() const noexcept { return aboutCard; }
 
     /** The window background: a literal, darker than any palette colour. */
     static constexpr juce::uint32 backgroundColour = 0xFF0B0C09;
@@ -92,10 +108,22 @@ private:
     void stepPreset (int delta);
     void toggleBypass();
 
-    /** Runs f with the editor on a later turn of the message loop, unless the editor is gone. */
+    /** For requests from inside the open glass overlay (or its content), which must not be
+        deleted inside its own event handler: runs f with the editor on a later turn of the
+        message loop, provided the editor and that same glass overlay are still there. A request
+        that arrives after its overlay was closed, or replaced by another, is dropped. */
     void closeLater (std::function<void (TarvoEditor&)> f);
-    /** Closes whatever glass panel is open and forgets a pending check answer. */
+
+    /** Shows `panelContent` at `size` (logical px) on a new glass overlay over the whole window,
+        zoomed to fit inside the window less `margin`; closes an open one and dismisses the
+        overlay's pop-ups first. */
+    void openGlass (std::unique_ptr<juce::Component> panelContent, juce::Point<int> size, float margin);
+
+    /** Deletes the glass overlay with its panel, if one is open, and forgets a pending check
+        answer (a later result is shown as a notice). */
     void closeGlass();
+
+    olvo::AboutInfo makeAboutInfo();
 
     TarvoProcessor& processorRef;
     std::shared_ptr<tarvo::ui::SharedAssets> sharedAssets;
@@ -108,6 +136,8 @@ private:
     Chips chips;
     tarvo::ui::Panel panel;
     tarvo::ui::Overlay overlay;
+    std::unique_ptr<olvo::GlassOverlay> glass;
+    olvo::AboutCard* aboutCard = nullptr; // inside glass, not owned
     std::function<void (const juce::String&)> pendingCheckResult;
     olvo::online::EditorLink link;
     float scale = 1.0f;

@@ -44,6 +44,22 @@ namespace
     {
         return c.withAlpha ((juce::uint8) juce::jmin (255L, std::lrint ((float) c.getAlpha() * f)));
     }
+
+    juce::Rectangle<float> glassBorder (juce::Rectangle<float> area)
+    {
+        return { area.getX() + 0.5f, area.getY() + 0.5f, juce::jmax (0.0f, area.getWidth() - 1.0f),
+                 juce::jmax (0.0f, area.getHeight() - 1.0f) };
+    }
+
+    void drawGlassLabel (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& label, bool down,
+                         juce::Colour colour, float fontHeight)
+    {
+        g.setColour (colour);
+        drawText (g, label, down ? area.translated (0.0f, 1.0f) : area, juce::Justification::centred,
+                  uiFont (FontFace::condensedBold, fontHeight, 0.08f), false);
+    }
+
+    constexpr float glassCorner = 6.0f;
 } // namespace
 
 juce::Colour accentTextColour()
@@ -85,48 +101,45 @@ void drawCentredText (juce::Graphics& g, const juce::String& text, float centreX
               false);
 }
 
+void paintAccentGlass (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& label, bool highlighted,
+                       bool down, bool enabled, juce::Colour fillColour, float fontHeight)
+{
+    const auto f = enabled ? 1.0f : 0.4f;
+    auto fill = fillColour;
+
+    if (highlighted)
+        fill = fill.brighter (0.12f);
+
+    if (down)
+        fill = fill.darker (0.15f);
+
+    g.setColour (scaledAlpha (fill.withAlpha (fillColour.getAlpha()), f));
+    g.fillRoundedRectangle (area, glassCorner);
+
+    g.setColour (hairlineAlpha (0.18f * f));
+    g.drawRoundedRectangle (glassBorder (area), glassCorner, 1.0f);
+
+    drawGlassLabel (g, area, label, down, scaledAlpha (textOnAccent (fillColour), f), fontHeight);
+}
+
 void paintGlass (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& label, bool highlighted,
                  bool down, bool enabled, bool accent, bool on, float fontHeight)
 {
-    const auto f = enabled ? 1.0f : 0.4f;
-    const auto border = juce::Rectangle<float> (area.getX() + 0.5f, area.getY() + 0.5f,
-                                                juce::jmax (0.0f, area.getWidth() - 1.0f),
-                                                juce::jmax (0.0f, area.getHeight() - 1.0f));
-    constexpr auto corner = 6.0f;
-    juce::Colour text;
-
     if (accent)
     {
-        const auto base = accentColour();
-        auto fill = base;
-
-        if (highlighted)
-            fill = fill.brighter (0.12f);
-
-        if (down)
-            fill = fill.darker (0.15f);
-
-        g.setColour (scaledAlpha (fill.withAlpha (base.getAlpha()), f));
-        g.fillRoundedRectangle (area, corner);
-
-        g.setColour (hairlineAlpha (0.18f * f));
-        g.drawRoundedRectangle (border, corner, 1.0f);
-
-        text = textOnAccent (base);
-    }
-    else
-    {
-        g.setColour (hairlineAlpha ((on ? 0.16f : highlighted ? 0.10f : 0.06f) * f));
-        g.fillRoundedRectangle (area, corner);
-
-        g.setColour (hairlineAlpha ((on ? 0.32f : 0.18f) * f));
-        g.drawRoundedRectangle (border, corner, 1.0f);
-
-        text = on ? palette::glassText() : palette::glassText().withAlpha ((juce::uint8) 0xE0);
+        paintAccentGlass (g, area, label, highlighted, down, enabled, accentColour(), fontHeight);
+        return;
     }
 
-    g.setColour (scaledAlpha (text, f));
-    drawText (g, label, down ? area.translated (0.0f, 1.0f) : area, juce::Justification::centred,
-              uiFont (FontFace::condensedBold, fontHeight, 0.08f), false);
+    const auto f = enabled ? 1.0f : 0.4f;
+
+    g.setColour (hairlineAlpha ((on ? 0.16f : highlighted ? 0.10f : 0.06f) * f));
+    g.fillRoundedRectangle (area, glassCorner);
+
+    g.setColour (hairlineAlpha ((on ? 0.32f : 0.18f) * f));
+    g.drawRoundedRectangle (glassBorder (area), glassCorner, 1.0f);
+
+    const auto text = on ? palette::glassText() : palette::glassText().withAlpha ((juce::uint8) 0xE0);
+    drawGlassLabel (g, area, label, down, scaledAlpha (text, f), fontHeight);
 }
 } // namespace olvo

@@ -45,4 +45,9 @@ void drawCentredText (juce::Graphics& g, const juce::String& text, float centreX
     A disabled key draws everything at 40 % of its alpha; a pressed key's label drops 1 px. */
 void paintGlass (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& label, bool highlighted,
                  bool down, bool enabled, bool accent, bool on, float fontHeight);
+
+/** paintGlass's accent look with `fillColour` in place of the process-wide accent colour: for
+    keys that carry a colour of their own. The label is ink or white by the fill's lightness. */
+void paintAccentGlass (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& label, bool highlighted,
+                       bool down, bool enabled, juce::Colour fillColour, float fontHeight);
 } // namespace olvo

@@ -1,0 +1,383 @@
+#include "editor/Editor.h"
+#include "editor/NoticePopup.h"
+#include "kit/Palette.h"
+
+#include "core/SettingsTestSupport.h"
+#include "services/CheckerTestSupport.h"
+#include "services/OnlineJobs.h"
+#include "support/FakeOpener.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using tarvo::test::ScopedTestFolders;
+
+namespace
+{
+void pump (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** Pumps the message loop until `done` holds or `ms` have passed; returns `done`. */
+template <typename Condition>
+bool pumpUntil (Condition done, int ms = 5000)
+{
+    for (auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+         ! done() && juce::Time::getMillisecondCounter() < end;)
+        pump (10);
+
+    return done();
+}
+
+juce::MouseEvent pressAt (juce::Component& c, juce::Point<float> at)
+{
+    const auto time = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier,
+             1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, time, at, time, 1, false };
+}
+
+/** The process-wide update checker answering from a test feed signed with the test key, for as
+    long as the object lives. */
+struct CheckerSeam
+{
+    CheckerSeam()
+    {
+        checker.fetch = feed.function();
+        checker.publicKey = tarvo::test::FeedKeys::signer().publicKey;
+    }
+
+    ~CheckerSeam()
+    {
+        feed.release();
+        olvo::online::stopOnlineJobs();
+        pump (20);
+        checker.fetch = oldFetch;
+        checker.publicKey = oldKey;
+    }
+
+    olvo::online::UpdateChecker& checker = olvo::online::UpdateChecker::instance();
+    const olvo::online::FetchFunction oldFetch = checker.fetch;
+    const juce::RSAKey oldKey = checker.publicKey;
+    tarvo::test::FakeFeed feed;
+};
+
+/** A processor and its window with private settings, no automatic update check, and a checker
+    that answers from a test feed. */
+struct GlassHosting : public ::testing::Test
+{
+    GlassHosting() { olvo::settings::settingsFile()->setValue ("checkForUpdates", false); }
+
+    void TearDown() override { editor.reset(); }
+
+    TarvoEditor& open()
+    {
+        editor = std::make_unique<TarvoEditor> (processor);
+        return *editor;
+    }
+
+    olvo::AboutCard& openAbout()
+    {
+        editor->showAbout (true);
+        auto* card = editor->getAboutCard();
+        EXPECT_NE (card, nullptr);
+        return *card;
+    }
+
+    static juce::String updatesRow (const olvo::AboutCard& card) { return card.getRows().at (1).value; }
+
+    static void click (juce::Button& key)
+    {
+        key.triggerClick();
+        pump (20);
+    }
+
+    const tarvo::ui::NoticePopup* notice() const
+    {
+        return dynamic_cast<const tarvo::ui::NoticePopup*> (editor->getOverlay().popup.get());
+    }
+
+    ScopedTestFolders folders;
+    CheckerSeam seam;
+    TarvoProcessor processor;
+    std::unique_ptr<TarvoEditor> editor;
+};
+} // namespace
+
+TEST_F (GlassHosting, AboutOpensOnGlassCoveringTheWindowAtEveryScale)
+{
+    auto& window = open();
+
+    for (float s : { 0.75f, 1.0f, 2.0f })
+    {
+        window.setScale (s);
+        window.showAbout (true);
+        auto* glass = window.getGlass();
+        ASSERT_NE (glass, nullptr);
+        ASSERT_NE (window.getAboutCard(), nullptr);
+        EXPECT_EQ (glass->getContent(), window.getAboutCard());
+
+        // Topmost in the content, zoomed by 316 / 420 and enlarged by as much, centring the card.
+        auto& content = window.getContent();
+        EXPECT_EQ (content.getChildComponent (content.getNumChildComponents() - 1), glass);
+        EXPECT_EQ (glass->getBounds(), juce::Rectangle<int> (0, 0, 1382, 478)) << s;
+        EXPECT_EQ (glass->getPanelArea(), juce::Rectangle<int> (211, 29, 960, 420));
+        EXPECT_EQ (glass->getBackdrop().getWidth(), 260);
+
+        // On screen it covers exactly the window, whatever the window's scale.
+        const auto covered = window.getLocalArea (glass, glass->getLocalBounds());
+        EXPECT_NEAR (covered.getX(), 0, 1) << s;
+        EXPECT_NEAR (covered.getY(), 0, 1) << s;
+        EXPECT_NEAR (covered.getRight(), window.getWidth(), 1) << s;
+        EXPECT_NEAR (covered.getBottom(), window.getHeight(), 1) << s;
+
+        // Asking again keeps the card that is open.
+        window.showAbout (true);
+        EXPECT_EQ (window.getGlass(), glass);
+        window.showAbout (false);
+        EXPECT_EQ (window.getGlass(), glass);
+
+        EXPECT_TRUE (window.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+        EXPECT_EQ (window.getGlass(), nullptr);
+        EXPECT_EQ (window.getAboutCard(), nullptr);
+    }
+}
+
+TEST_F (GlassHosting, TheCardShowsTheProductsFacts)
+{
+    auto& window = open();
+    window.getOverlay().onShowAbout(); // the main menu's about entry
+    auto* card = window.getAboutCard();
+    ASSERT_NE (card, nullptr);
+
+    const auto& info = card->getInfo();
+    EXPECT_EQ (info.productName, "TARVO Quelm");
+    EXPECT_EQ (info.subtitle, "VCA BUS COMPRESSOR");
+    EXPECT_EQ (card->getRows()[0].value, juce::String::fromUTF8 ("1.0.4 \xc2\xb7 64-bit"));
+    EXPECT_EQ (info.webUrl, "https://olvodsp.com");
+    EXPECT_EQ (info.manualUrl, "https://olvodsp.com/tarvo-quelm/manual");
+    EXPECT_EQ (info.accent, palette::olive());
+    EXPECT_NE (info.monogram, nullptr);
+    EXPECT_NE (info.makerLogo, nullptr);
+    EXPECT_TRUE (info.trademark.contains ("TARVO") && info.trademark.contains ("Olvo DSP"));
+
+    // The artwork: the wordmark with "QUELM" beside it, 200 high.
+    ASSERT_NE (info.wordmark, nullptr);
+    const auto bounds = info.wordmark->getDrawableBounds();
+    EXPECT_EQ (bounds.getHeight(), 200.0f);
+    EXPECT_GT (bounds.getWidth(), 745.0f + 150.0f);
+
+    // Render it over the real window and keep the picture for a look.
+    const auto picture = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+    juce::FileOutputStream out (juce::File (TARVO_TEST_BUILD_DIR).getChildFile ("editor-about-100.png"));
+    if (out.openedOk())
+    {
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (picture, out);
+    }
+
+    // Under the card the window is dimmed: the panel's bright parts are darker than without it.
+    window.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    const auto bare = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+    EXPECT_LT (picture.getPixelAt (5, 200).getBrightness(), bare.getPixelAt (5, 200).getBrightness());
+}
+
+TEST_F (GlassHosting, F1EscapeAndPopUpsCloseTheGlassFirst)
+{
+    auto& window = open();
+    auto& overlay = window.getOverlay();
+    using K = juce::KeyPress;
+
+    openAbout();
+    EXPECT_FALSE (window.keyPressed (K (K::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_NE (window.getGlass(), nullptr);
+
+    EXPECT_TRUE (window.keyPressed (K (K::F1Key)));
+    EXPECT_EQ (window.getGlass(), nullptr);
+    EXPECT_TRUE (overlay.helpVisible);
+
+    // Opening the card puts the help away; the next Escape closes the card, not anything else.
+    openAbout();
+    EXPECT_FALSE (overlay.isShowingSomething());
+    EXPECT_TRUE (window.keyPressed (K (K::escapeKey)));
+    EXPECT_EQ (window.getGlass(), nullptr);
+
+    // Any pop-up of the overlay closes the card first.
+    openAbout();
+    overlay.showMainMenu();
+    EXPECT_EQ (window.getGlass(), nullptr);
+    EXPECT_TRUE (overlay.isShowingSomething());
+}
+
+TEST_F (GlassHosting, WaysOutCloseOnALaterTurnAndOnlyTheirOwnOverlay)
+{
+    auto& window = open();
+
+    const struct
+    {
+        const char* name;
+        std::function<void (olvo::GlassOverlay&)> ask;
+    } ways[] = {
+        { "outside press", [] (olvo::GlassOverlay& g) { g.mouseDown (pressAt (g, { 5.0f, 5.0f })); } },
+        { "Escape", [] (olvo::GlassOverlay& g) { g.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); } },
+        { "close key", [] (olvo::GlassOverlay& g) { g.getCloseButton().triggerClick(); } },
+    };
+
+    for (auto& way : ways)
+    {
+        openAbout();
+        way.ask (*window.getGlass());
+        EXPECT_NE (window.getGlass(), nullptr) << way.name; // never inside its own handler
+        EXPECT_TRUE (pumpUntil ([&] { return window.getGlass() == nullptr; })) << way.name;
+    }
+
+    // A request still in flight when its overlay is closed by other means and another opens
+    // must leave the new one alone.
+    openAbout();
+    window.getGlass()->mouseDown (pressAt (*window.getGlass(), { 5.0f, 5.0f }));
+    window.keyPressed (juce::KeyPress (juce::KeyPress::F1Key)); // closes it at once
+    auto& second = openAbout();
+    pump (50);
+    EXPECT_EQ (window.getAboutCard(), &second);
+}
+
+TEST_F (GlassHosting, TheCheckKeyAsksTheCheckerAndTheAnswerGoesToTheCard)
+{
+    auto& window = open();
+    auto& card = openAbout();
+
+    seam.feed.setAnswer (tarvo::test::signedFeed ("1.1.0"));
+    click (card.getCheckKey());
+    ASSERT_TRUE (pumpUntil ([&] { return ! card.isChecking(); }));
+    EXPECT_EQ (seam.feed.callCount(), 1);
+    EXPECT_EQ (updatesRow (card), "Version 1.1.0 available");
+    EXPECT_TRUE (card.getRows()[1].highlight);
+    EXPECT_FALSE (window.getOverlay().isShowingSomething()); // no notice besides the card
+    EXPECT_EQ (window.getTopBar().getBadge(), "UPDATE 1.1.0");
+
+    // The same check from the main menu, with no card waiting, shows the update notice.
+    window.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    window.getOverlay().onCheckForUpdates();
+    ASSERT_TRUE (pumpUntil ([&] { return notice() != nullptr; }));
+    EXPECT_EQ (seam.feed.callCount(), 2);
+    EXPECT_EQ (notice()->title, "Update available");
+}
+
+TEST_F (GlassHosting, AnAnswerAfterTheCardClosedBecomesANotice)
+{
+    auto& window = open();
+    auto& card = openAbout();
+
+    seam.feed.setAnswer ({}); // nothing usable: could not check
+    seam.feed.hold();
+    click (card.getCheckKey());
+    ASSERT_TRUE (pumpUntil ([&] { return seam.feed.callCount() == 1; }));
+    EXPECT_EQ (updatesRow (card), "Checking...");
+
+    window.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    seam.feed.release();
+    ASSERT_TRUE (pumpUntil ([&] { return notice() != nullptr; }));
+    EXPECT_EQ (notice()->title, "Updates");
+
+    // A failed check answered while the card waits stays on the card. (The row's text depends
+    // on what the process-wide checker found before, so only the routing is checked here.)
+    window.getOverlay().dismiss();
+    auto& again = openAbout();
+    click (again.getCheckKey());
+    ASSERT_TRUE (pumpUntil ([&] { return ! again.isChecking(); }));
+    EXPECT_EQ (seam.feed.callCount(), 2);
+    EXPECT_EQ (notice(), nullptr);
+}
+
+TEST_F (GlassHosting, ManualAndWebKeysGoThroughThePlatformLauncher)
+{
+    auto& window = open();
+    tarvo::test::FakeOpener opener;
+    auto& card = openAbout();
+
+    click (card.getManualKey());
+    EXPECT_EQ (opener.opened (1), juce::StringArray (tarvo::ui::Overlay::manualAddress()));
+    click (card.getWebKey());
+    EXPECT_EQ (opener.opened (2), juce::StringArray (tarvo::ui::Overlay::manualAddress(), "https://olvodsp.com"));
+    EXPECT_EQ (window.getAboutCard(), &card); // the card stays open
+
+    // A manual that could not be opened is reported; the notice takes the card's place.
+    window.openManual = [] { return false; };
+    click (card.getManualKey());
+    ASSERT_TRUE (pumpUntil ([&] { return notice() != nullptr; }));
+    EXPECT_EQ (notice()->title, "User manual");
+    EXPECT_EQ (window.getGlass(), nullptr);
+}
+
+//==============================================================================
+TEST_F (GlassHosting, OnARealWindowEveryWayOutHandsTheFocusBackToTheEditor)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display with a window manager (tools/run-tests.sh provides one)";
+
+    auto& window = open();
+    window.setVisible (true);
+    window.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    window.toFront (true);
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return peer->isFocused(); }, 10000)) << "the window never got the focus";
+
+    enum class Way { closeKey, outside, escape };
+
+    const auto press = [peer] (juce::Point<float> at)
+    {
+        const auto time = juce::Time::currentTimeMillis();
+        const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
+        peer->handleMouseEvent (mouse, at, {}, 0.0f, 0.0f, time);
+        peer->handleMouseEvent (mouse, at, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, time + 1);
+        peer->handleMouseEvent (mouse, at, {}, 0.0f, 0.0f, time + 2);
+    };
+
+    for (float s : { 0.75f, 2.0f })
+    {
+        window.setScale (s);
+
+        for (auto way : { Way::closeKey, Way::outside, Way::escape })
+        {
+            SCOPED_TRACE (juce::String (s) + " way " + juce::String ((int) way));
+            window.showAbout (true);
+            auto* glass = window.getGlass();
+            ASSERT_NE (glass, nullptr);
+            ASSERT_TRUE (pumpUntil ([&] { return glass->hasKeyboardFocus (true); }));
+
+            const auto covered = glass->getScreenBounds();
+            const auto screen = window.getScreenBounds();
+            EXPECT_NEAR (covered.getX(), screen.getX(), 1);
+            EXPECT_NEAR (covered.getY(), screen.getY(), 1);
+            EXPECT_NEAR (covered.getRight(), screen.getRight(), 1);
+            EXPECT_NEAR (covered.getBottom(), screen.getBottom(), 1);
+
+            if (way == Way::closeKey)
+            {
+                auto& key = glass->getCloseButton();
+                press (window.getLocalPoint (&key, key.getLocalBounds().getCentre().toFloat()));
+            }
+            else if (way == Way::outside)
+            {
+                press ({ 4.0f, 4.0f }); // the dimmed corner
+            }
+            else
+            {
+                peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+            }
+
+            ASSERT_TRUE (pumpUntil ([&] { return window.getGlass() == nullptr; }));
+            EXPECT_TRUE (window.hasKeyboardFocus (false));
+        }
+    }
+
+    // A press inside the card closes nothing.
+    window.showAbout (true);
+    auto* card = window.getAboutCard();
+    press (window.getLocalPoint (card, juce::Point<float> (600.0f, 60.0f)));
+    pump (50);
+    EXPECT_EQ (window.getAboutCard(), card);
+}
