@@ -133,7 +133,8 @@ SharedAssets::SharedAssets()
 class SharedAssets::WarmUpThread : public juce::Thread
 {
 public:
-    explicit WarmUpThread (SharedAssets& skin) : juce::Thread ("TARVO skin warm-up"), assets (skin) {}
+    // Linux keeps a thread's name only when it fits in 15 characters.
+    explicit WarmUpThread (SharedAssets& skin) : juce::Thread ("TARVO warm-up"), assets (skin) {}
 
     void run() override
     {
