@@ -189,6 +189,13 @@ const juce::Image& SharedAssets::image (const juce::String& baseName)
     return stored;
 }
 
+const juce::Image* SharedAssets::decodedImage (const juce::String& baseName)
+{
+    const std::lock_guard<std::mutex> lock (imageLock);
+    const auto found = images.find (baseName);
+    return found != images.end() ? &found->second : nullptr;
+}
+
 const juce::Image& SharedAssets::panelBackground (bool highContrast)
 {
     return highContrast ? image ("background_hc") : background;
