@@ -639,6 +639,17 @@ void Panel::refresh()
         repaint();
     }
 
+    for (int i = knobsAwaitingStrips.size(); --i >= 0;)
+    {
+        const auto& k = assets.knobs.getReference (knobsAwaitingStrips[i]);
+
+        if (assets.isWarmingUp() && assets.decodedImage (k.image) == nullptr)
+            continue;
+
+        repaint (k.dest.toNearestInt());
+        knobsAwaitingStrips.remove (i);
+    }
+
     if (shownId.isNotEmpty() && dragId.isEmpty() && now > pillUntil)
     {
         repaintPill (shownId);
@@ -700,12 +711,28 @@ void Panel::paint (juce::Graphics& g)
 
 void Panel::drawKnobs (juce::Graphics& g)
 {
-    for (auto& k : assets.knobs)
-    {
-        auto* p = parameterFor (k.id);
-        const auto& strip = assets.image (k.image);
+    const auto warmingUp = assets.isWarmingUp();
 
-        if (p == nullptr || ! strip.isValid())
+    for (int i = 0; i < assets.knobs.size(); ++i)
+    {
+        const auto& k = assets.knobs.getReference (i);
+        auto* p = parameterFor (k.id);
+
+        if (p == nullptr)
+            continue;
+
+        // Decoding a strip here would hold the window back behind the warm-up thread's work.
+        const auto* decoded = warmingUp ? assets.decodedImage (k.image) : &assets.image (k.image);
+
+        if (decoded == nullptr)
+        {
+            knobsAwaitingStrips.addIfNotAlreadyThere (i);
+            continue;
+        }
+
+        const auto& strip = *decoded;
+
+        if (! strip.isValid())
             continue;
 
         const auto frames = juce::jmax (k.frames, 1);

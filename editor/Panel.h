@@ -47,10 +47,14 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    /** Paints the skin. While the skin's warm-up thread is still decoding, a knob whose strip is
+        not decoded yet is left out (the background shows its body) and follows once the strip is
+        ready, so that a new window shows at once instead of waiting for every strip. */
     void paint (juce::Graphics& g) override;
 
-    /** Reads the meter and the watched parameters and repaints only what changed; hides the
-        value pill once its time is up. The editor calls it every 33 ms. */
+    /** Reads the meter and the watched parameters and repaints only what changed, including the
+        knobs that a paint left out and whose strips are now ready; hides the value pill once its
+        time is up. The editor calls it every 33 ms. */
     void refresh();
 
     /** Sets the control's parameter to its default as one gesture and undo step, and shows the
@@ -115,6 +119,7 @@ protected:
     juce::Array<float> watchedValues; // last normalised values of the watched parameters
     bool lastBypassed = false;
     bool lastHighContrast = false;
+    juce::Array<int> knobsAwaitingStrips; // layout indices of knobs a paint left out
 
 private:
     void setFromPointer (juce::RangedAudioParameter& p, float normalised, bool stepped);

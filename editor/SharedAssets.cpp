@@ -133,7 +133,8 @@ SharedAssets::SharedAssets()
 class SharedAssets::WarmUpThread : public juce::Thread
 {
 public:
-    explicit WarmUpThread (SharedAssets& skin) : juce::Thread ("TARVO skin warm-up"), assets (skin) {}
+    // Linux keeps a thread's name only when it fits in 15 characters.
+    explicit WarmUpThread (SharedAssets& skin) : juce::Thread ("TARVO warm-up"), assets (skin) {}
 
     void run() override
     {
@@ -186,6 +187,13 @@ const juce::Image& SharedAssets::image (const juce::String& baseName)
     auto& stored = images.emplace (baseName, std::move (decoded)).first->second;
     imageDecoded.notify_all();
     return stored;
+}
+
+const juce::Image* SharedAssets::decodedImage (const juce::String& baseName)
+{
+    const std::lock_guard<std::mutex> lock (imageLock);
+    const auto found = images.find (baseName);
+    return found != images.end() ? &found->second : nullptr;
 }
 
 const juce::Image& SharedAssets::panelBackground (bool highContrast)

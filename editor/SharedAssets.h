@@ -62,6 +62,11 @@ public:
         Any thread; a picture being decoded by another thread is waited for, never decoded twice. */
     const juce::Image& image (const juce::String& baseName);
 
+    /** The picture `baseName` if it has been decoded already, else null: never decodes and never
+        waits for another thread's decode. The pointer stays valid while this object lives.
+        Any thread. */
+    const juce::Image* decodedImage (const juce::String& baseName);
+
     /** The panel background, or its high-contrast variant (decoded on first use). Any thread. */
     const juce::Image& panelBackground (bool highContrast);
 

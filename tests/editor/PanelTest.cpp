@@ -85,6 +85,7 @@ public:
 
     using Panel::dragId;
     using Panel::hoverId;
+    using Panel::knobsAwaitingStrips;
     using Panel::litCount;
     using Panel::meterDb;
     using Panel::peakLed;
@@ -788,6 +789,47 @@ TEST_F (PanelTest, RefreshRepaintsOnlyWhatChanged)
     panel.highContrast = true;
     panel.refresh();
     EXPECT_EQ (areas, (Areas { meter, { 0, 0, 1040, 320 } }));
+}
+
+TEST (PanelWarmUp, KnobsWhoseStripsAreStillDecodingFollowOnceReady)
+{
+    // A new window on a skin that nothing has decoded yet: its warm-up thread has just started.
+    TarvoProcessor processor;
+    SharedAssets fresh;
+    PanelUnderTest panel (processor, fresh);
+    panel.setBounds (0, 40, 1040, 320);
+    panel.setVisible (true);
+    fresh.startWarmUp();
+    panel.refresh();
+
+    // The first paint draws what is decoded and leaves the other knobs out instead of waiting
+    // for their strips (each takes the thread far longer than the whole paint).
+    render (panel, 1.0f);
+    const auto leftOut = panel.knobsAwaitingStrips;
+    EXPECT_FALSE (leftOut.isEmpty()) << "the first paint waited for every strip";
+
+    auto* recorder = new RepaintRecorder();
+    panel.setCachedComponentImage (recorder);
+    recorder->areas.clear();
+    while (fresh.isWarmingUp())
+        juce::Thread::sleep (5);
+
+    // Each knob left out, and nothing else, is repainted once its strip is ready; then it is
+    // drawn like any other.
+    panel.refresh();
+    EXPECT_EQ (recorder->areas.size(), (size_t) leftOut.size());
+    for (auto index : leftOut)
+    {
+        const auto area = fresh.knobs[index].dest.toNearestInt();
+        EXPECT_EQ (std::count (recorder->areas.begin(), recorder->areas.end(), area), 1) << fresh.knobs[index].id;
+    }
+    EXPECT_TRUE (panel.knobsAwaitingStrips.isEmpty());
+
+    panel.setCachedComponentImage (nullptr);
+    PanelUnderTest reference (processor, skin());
+    reference.setBounds (panel.getBounds());
+    EXPECT_TRUE (sameArea (render (panel, 1.0f), render (reference, 1.0f), { 0, 0, 1040, 320 }));
+    EXPECT_TRUE (panel.knobsAwaitingStrips.isEmpty());
 }
 
 TEST_F (PanelTest, PillStaysWhileDraggingAndMovesCleanly)

@@ -4,89 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-
-#include <cstdlib>
+#include "HostWindow.h"
 
 using namespace tarvo::test;
-
-namespace
-{
-/** The host's own X connection with one top-level window to embed into. */
-class HostWindow
-{
-public:
-    HostWindow (uint32_t width, uint32_t height)
-    {
-        display = XOpenDisplay (nullptr);
-        if (display == nullptr)
-            return;
-        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, width, height, 0, 0, 0);
-        XMapWindow (display, window);
-        XSync (display, False);
-    }
-
-    ~HostWindow()
-    {
-        if (display == nullptr)
-            return;
-        XDestroyWindow (display, window);
-        XCloseDisplay (display);
-    }
-
-    struct Child
-    {
-        Window id = 0;
-        int width = 0, height = 0;
-        bool viewable = false;
-    };
-
-    /** The windows the plug-in placed inside ours. */
-    std::vector<Child> children() const
-    {
-        XSync (display, False);
-        Window root = 0, parent = 0;
-        Window* list = nullptr;
-        unsigned int count = 0;
-        std::vector<Child> result;
-        if (XQueryTree (display, window, &root, &parent, &list, &count) == 0)
-            return result;
-        for (unsigned int i = 0; i < count; ++i)
-        {
-            XWindowAttributes attributes {};
-            if (XGetWindowAttributes (display, list[i], &attributes) != 0)
-                result.push_back ({ list[i], attributes.width, attributes.height, attributes.map_state == IsViewable });
-        }
-        if (list != nullptr)
-            XFree (list);
-        return result;
-    }
-
-    Display* display = nullptr;
-    Window window = 0;
-};
-
-/** Hands the host window to the plug-in's editor and shows it, as a host does. */
-::testing::AssertionResult embedAndShow (const ClapTestHost& host, const HostWindow& parent)
-{
-    if (parent.display == nullptr)
-        return ::testing::AssertionFailure() << "no X connection for the host window";
-
-    clap_window_t window {};
-    window.api = CLAP_WINDOW_API_X11;
-    window.x11 = parent.window;
-    if (! host.gui()->set_parent (host.plugin, &window))
-        return ::testing::AssertionFailure() << "set_parent refused";
-    if (! host.gui()->show (host.plugin))
-        return ::testing::AssertionFailure() << "show refused";
-    return ::testing::AssertionSuccess();
-}
-
-bool hasDisplay()
-{
-    return std::getenv ("DISPLAY") != nullptr;
-}
-} // namespace
 
 TEST (ClapEditor, EmbedsIntoTheHostWindowShowsHidesAndGoes)
 {
@@ -121,7 +41,7 @@ TEST (ClapEditor, EmbedsIntoTheHostWindowShowsHidesAndGoes)
     EXPECT_FALSE (gui->set_size (host.plugin, width + 10, height));
 
     HostWindow parent (width, height);
-    ASSERT_TRUE (embedAndShow (host, parent));
+    ASSERT_TRUE (embedClapEditor (host, parent));
 
     auto shownAtSize = [&]
     {
@@ -144,7 +64,7 @@ TEST (ClapEditor, EmbedsIntoTheHostWindowShowsHidesAndGoes)
 
     // A second editor can be made after the first has gone.
     ASSERT_TRUE (gui->create (host.plugin, CLAP_WINDOW_API_X11, false));
-    ASSERT_TRUE (embedAndShow (host, parent));
+    ASSERT_TRUE (embedClapEditor (host, parent));
     EXPECT_TRUE (host.runLoopUntil (shownAtSize));
 
     // Destroying the plug-in with its editor open closes the window and gives back every timer
@@ -246,7 +166,7 @@ TEST (ClapEditor, AnEditorThatChangesItsSizeAsksTheHostToFollow)
     ASSERT_TRUE (gui->get_size (host.plugin, &width, &height));
 
     HostWindow parent (width, height);
-    ASSERT_TRUE (embedAndShow (host, parent));
+    ASSERT_TRUE (embedClapEditor (host, parent));
     EXPECT_TRUE (host.resizeRequests.empty());
 
     // The editor scales itself (its own scale setting): the host is asked for the scaled size.

@@ -2,46 +2,17 @@
 // brings back the preset identity and the A/B slots in a new instance.
 
 #include "support/HostedVst3.h"
+#include "support/PrivateHome.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <cstdlib>
-
 namespace
 {
-/** The plug-in reads its settings and presets below the home folder: point it at a private one
-    for the whole test. */
-class PrivateHome
-{
-public:
-    PrivateHome()
-        : root (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tarvo-vst-home-" + juce::String::toHexString (juce::Random().nextInt64()))),
-          previous (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
-    {
-        root.createDirectory();
-        ::setenv ("HOME", root.getFullPathName().toRawUTF8(), 1);
-        ::setenv ("XDG_DATA_HOME", root.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~PrivateHome()
-    {
-        if (previous.isNotEmpty())
-            ::setenv ("HOME", previous.toRawUTF8(), 1);
-        ::unsetenv ("XDG_DATA_HOME");
-        root.deleteRecursively();
-    }
-
-    const juce::File root;
-
-private:
-    const juce::String previous;
-};
-
 class VstMemoryTest : public ::testing::Test
 {
 protected:
-    PrivateHome home;
+    tarvo::test::PrivateHome home;
 
     static std::unique_ptr<juce::AudioPluginInstance> load()
     {

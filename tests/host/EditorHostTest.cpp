@@ -1,0 +1,428 @@
+// The real editor as hosts open it: the VST3 through JUCE's VST3 hosting and the CLAP through
+// the test host, each embedded in a window of the test display at its own size, opened and
+// closed again and again while audio and host automation run, and unloaded right after it closes.
+
+#include "ClapTestHost.h"
+
+#include "core/ParameterLayout.h"
+#include "core/SettingsStore.h"
+#include "support/HostedVst3.h"
+#include "support/PrivateHome.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "HostWindow.h"
+
+using namespace tarvo::test;
+
+namespace
+{
+constexpr uint32_t editorWidth = 1040, editorHeight = 360; // the window at 100 %
+constexpr int openings = 50;
+constexpr double rate = 48000.0;
+constexpr int blockSize = 256;
+
+/** A private home whose settings hold no window scale (100 %) and switch the update check off,
+    so that the plug-in opens no connection of its own. */
+struct QuietHome : PrivateHome
+{
+    QuietHome()
+    {
+        juce::PropertiesFile settings (olvo::settings::defaultSettingsFile(), olvo::settings::settingsOptions());
+        settings.setValue ("checkForUpdates", false);
+        settings.saveIfNeeded();
+    }
+};
+
+/** Calls render with the block number over and over on its own thread, about as often as a
+    host's audio thread would, until it is destroyed. */
+class AudioThread
+{
+public:
+    explicit AudioThread (std::function<void (int)> renderBlock)
+        : render (std::move (renderBlock)),
+          thread ([this]
+          {
+              for (int block = 0; ! stop; ++block)
+              {
+                  render (block);
+                  ++blocks;
+                  std::this_thread::sleep_for (std::chrono::milliseconds (2));
+              }
+          })
+    {
+    }
+
+    ~AudioThread()
+    {
+        stop = true;
+        thread.join();
+    }
+
+    int blocksDone() const { return blocks; }
+
+private:
+    std::function<void (int)> render;
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread thread;
+};
+
+/** Host automation: for step n, a normalised value for each automated parameter (every one but
+    bypass and oversampling, by host index), all different and moving from step to step. */
+float automationValue (int parameterIndex, int step)
+{
+    const auto v = 0.37 * parameterIndex + 0.13 * step;
+    return (float) (v - std::floor (v));
+}
+
+constexpr int automatedParameters = tarvo::numParameters - 2;
+
+/** The process's threads: id to name. */
+std::map<std::string, std::string> threads()
+{
+    std::map<std::string, std::string> result;
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
+    {
+        std::ifstream comm (task.path() / "comm");
+        std::string name;
+        std::getline (comm, name);
+        result[task.path().filename().string()] = name;
+    }
+    return result;
+}
+
+/** Threads that run now and did not run before, by name; empty when there are none. */
+std::string newThreads (const std::map<std::string, std::string>& before)
+{
+    std::string names;
+    for (const auto& [id, name] : threads())
+        if (before.count (id) == 0)
+            names += "'" + name + "' ";
+    return names;
+}
+
+/** True while the skin's warm-up thread runs. */
+bool warmUpThreadRuns()
+{
+    for (const auto& [id, name] : threads())
+        if (name == "TARVO warm-up")
+            return true;
+    return false;
+}
+
+bool isMapped (const char* path)
+{
+    return juce::File ("/proc/self/maps").loadFileAsString().contains (path);
+}
+
+/** Turns the test's message loop (which serves the hosted VST3's run loop) until done holds. */
+bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done() && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    return done();
+}
+
+//==============================================================================
+/** A JUCE host's plug-in window: a top-level window of the test display that the hosted VST3's
+    editor is put into. */
+class Vst3Frame
+{
+public:
+    Vst3Frame()
+    {
+        frame.setSize ((int) editorWidth, (int) editorHeight);
+        frame.addToDesktop (0);
+        frame.setVisible (true);
+    }
+
+    /** Puts the editor in: JUCE's host attaches the plug-in's view at once. */
+    void put (juce::AudioProcessorEditor& editor) { frame.addAndMakeVisible (editor); }
+
+    /** Puts the editor in and waits until the plug-in's own window shows inside, at its size. */
+    bool embed (juce::AudioProcessorEditor& editor)
+    {
+        put (editor);
+        return pumpUntil ([this] { return pluginWindowShows(); });
+    }
+
+    /** The plug-in's window lies below the host's embedding window, itself inside the frame. */
+    bool pluginWindowShows() const
+    {
+        for (const auto& w : x.below (nativeWindow(), 3))
+            if (w.depth >= 2 && w.viewable && w.width == (int) editorWidth && w.height == (int) editorHeight)
+                return true;
+        return false;
+    }
+
+    bool isEmpty() const { return x.below (nativeWindow(), 3).empty(); }
+
+private:
+    Window nativeWindow() const { return (Window) (juce::pointer_sized_uint) frame.getPeer()->getNativeHandle(); }
+
+    juce::Component frame;
+    HostWindow x { 1, 1 }; // only its connection is used
+};
+
+/** The hosted VST3's parameter with this host index. */
+juce::AudioProcessorParameter& hosted (juce::AudioPluginInstance& plugin, int index)
+{
+    return *plugin.getParameters()[index];
+}
+
+//==============================================================================
+/** The CLAP module loaded by the test itself, so that it can unload it as a host does. */
+class OwnClapModule
+{
+public:
+    OwnClapModule() : handle (dlopen (TARVO_CLAP_PATH, RTLD_NOW | RTLD_LOCAL))
+    {
+        if (handle != nullptr)
+            entry = static_cast<const clap_plugin_entry_t*> (dlsym (handle, "clap_entry"));
+        if (entry != nullptr && ! entry->init (TARVO_CLAP_PATH))
+            entry = nullptr;
+    }
+
+    ~OwnClapModule() { unload(); }
+
+    const clap_plugin_t* create (const clap_host_t* host) const
+    {
+        if (entry == nullptr)
+            return nullptr;
+        auto* factory = static_cast<const clap_plugin_factory_t*> (entry->get_factory (CLAP_PLUGIN_FACTORY_ID));
+        const auto* descriptor = factory != nullptr ? factory->get_plugin_descriptor (factory, 0) : nullptr;
+        return descriptor != nullptr ? factory->create_plugin (factory, host, descriptor->id) : nullptr;
+    }
+
+    /** clap_entry's deinit, then dlclose. */
+    void unload()
+    {
+        if (entry != nullptr)
+            entry->deinit();
+        if (handle != nullptr)
+            dlclose (handle);
+        entry = nullptr;
+        handle = nullptr;
+    }
+
+private:
+    void* handle = nullptr;
+    const clap_plugin_entry_t* entry = nullptr;
+};
+
+/** Host automation as CLAP value events at two places in each block, in plain values. */
+class ClapAutomation
+{
+public:
+    explicit ClapAutomation (const ClapTestHost& host)
+    {
+        for (int i = 0; i < automatedParameters; ++i)
+        {
+            clap_param_info_t info {};
+            host.params()->get_info (host.plugin, (uint32_t) i, &info);
+            ranges.push_back (info);
+        }
+
+        for (int step = 0; step < 16; ++step)
+        {
+            std::vector<Change> block;
+            for (int n = 0; n < 2; ++n)
+            {
+                const auto index = (2 * step + n) % automatedParameters;
+                block.push_back ({ 10 + 120 * n, tarvo::parameterIds()[(size_t) index], plain (index, step) });
+            }
+            steps.push_back (block);
+        }
+    }
+
+    const std::vector<Change>& forBlock (int block) const { return steps[(size_t) block % steps.size()]; }
+
+private:
+    double plain (int index, int step) const
+    {
+        const auto& info = ranges[(size_t) index];
+        const auto value = info.min_value + automationValue (index, step) * (info.max_value - info.min_value);
+        return (info.flags & CLAP_PARAM_IS_STEPPED) != 0 ? std::round (value) : value;
+    }
+
+    std::vector<clap_param_info_t> ranges;
+    std::vector<std::vector<Change>> steps;
+};
+
+bool clapEditorShows (const HostWindow& parent)
+{
+    const auto children = parent.children();
+    return children.size() == 1 && children[0].viewable && children[0].width == (int) editorWidth
+           && children[0].height == (int) editorHeight;
+}
+} // namespace
+
+//==============================================================================
+// In the opening and closing tests a second instance keeps its window open throughout, as in a
+// session with two buses: the skin stays decoded, so each opening costs what it costs once the
+// plug-in has shown a window. Closing the last window while the skin is still decoding is the
+// case of the unload tests below.
+
+TEST (EditorHost, Vst3EditorOpensAndClosesWhileAudioAndAutomationRun)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display with a window manager (tools/run-tests.sh provides one)";
+
+    QuietHome home;
+    auto plugin = loadBuiltVst3 (rate, blockSize);
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->hasEditor());
+    plugin->setPlayConfigDetails (2, 2, rate, blockSize);
+    plugin->prepareToPlay (rate, blockSize);
+
+    auto keeper = loadBuiltVst3 (rate, blockSize);
+    ASSERT_NE (keeper, nullptr);
+    Vst3Frame keeperFrame;
+    std::unique_ptr<juce::AudioProcessorEditor> keeperEditor (keeper->createEditorIfNeeded());
+    ASSERT_NE (keeperEditor, nullptr);
+    ASSERT_TRUE (keeperFrame.embed (*keeperEditor));
+
+    const auto signal = noise (2, blockSize, 0.7f, 5);
+    Vst3Frame frame;
+    {
+        AudioThread audio ([&] (int)
+        {
+            juce::AudioBuffer<float> buffer (signal);
+            juce::MidiBuffer midi;
+            plugin->processBlock (buffer, midi);
+        });
+
+        for (int i = 0; i < openings; ++i)
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr) << i;
+            EXPECT_EQ (editor->getWidth(), (int) editorWidth) << i;
+            EXPECT_EQ (editor->getHeight(), (int) editorHeight) << i;
+            EXPECT_TRUE (frame.embed (*editor)) << "opening " << i;
+
+            for (int p = 0; p < automatedParameters; ++p)
+                hosted (*plugin, p).setValueNotifyingHost (automationValue (p, i));
+
+            editor.reset();
+            EXPECT_TRUE (pumpUntil ([&] { return frame.isEmpty(); })) << "closing " << i;
+        }
+
+        EXPECT_GT (audio.blocksDone(), openings);
+    }
+    plugin->releaseResources();
+}
+
+TEST (EditorHost, ClapEditorOpensAndClosesWhileAudioAndAutomationRun)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display with a window manager (tools/run-tests.sh provides one)";
+
+    QuietHome home;
+    ClapTestHost host;
+    ASSERT_TRUE (host.createPlugin());
+    auto* gui = host.gui();
+    ASSERT_NE (gui, nullptr);
+    ASSERT_TRUE (host.activate (rate, blockSize));
+
+    HostWindow keeperParent (editorWidth, editorHeight); // outlives the editor inside it
+    ClapTestHost keeper;
+    ASSERT_TRUE (keeper.createPlugin());
+    ASSERT_TRUE (keeper.gui()->create (keeper.plugin, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (embedClapEditor (keeper, keeperParent));
+
+    const ClapAutomation automation (host);
+    const auto signal = noise (2, blockSize, 0.7f, 5);
+    HostWindow parent (editorWidth, editorHeight);
+    {
+        AudioThread audio ([&] (int block) { host.run (signal, blockSize, automation.forBlock (block)); });
+
+        for (int i = 0; i < openings; ++i)
+        {
+            ASSERT_TRUE (gui->create (host.plugin, CLAP_WINDOW_API_X11, false)) << i;
+            uint32_t width = 0, height = 0;
+            ASSERT_TRUE (gui->get_size (host.plugin, &width, &height));
+            EXPECT_EQ (width, editorWidth);
+            EXPECT_EQ (height, editorHeight);
+            ASSERT_TRUE (embedClapEditor (host, parent));
+            EXPECT_TRUE (host.runLoopUntil ([&] { return clapEditorShows (parent); })) << "opening " << i;
+
+            gui->destroy (host.plugin);
+            EXPECT_TRUE (host.runLoopUntil ([&] { return parent.children().empty(); })) << "closing " << i;
+        }
+
+        EXPECT_GT (audio.blocksDone(), openings);
+    }
+    host.destroyPlugin();
+    EXPECT_TRUE (host.timers.empty());
+    EXPECT_TRUE (host.fds.empty());
+}
+
+// A window closed at once leaves the skin's warm-up thread in the middle of its pictures; the
+// module that holds its code is unloaded right after. Nothing of the plug-in may run on.
+TEST (EditorHost, Vst3ModuleUnloadsRightAfterTheEditorCloses)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display with a window manager (tools/run-tests.sh provides one)";
+
+    QuietHome home;
+    const auto threadsBefore = threads();
+    {
+        auto plugin = loadBuiltVst3 (rate, blockSize);
+        ASSERT_NE (plugin, nullptr);
+        Vst3Frame frame;
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        frame.put (*editor);
+        EXPECT_TRUE (warmUpThreadRuns());
+    }
+    ASSERT_TRUE (isMapped (TARVO_VST3_PATH));
+
+    // JUCE's VST3 hosting keeps every module it opened until the framework shuts down; emptying
+    // its caches now runs the module's exit function and closes it, as a host that unloads does.
+    juce::DeletedAtShutdown::deleteAll();
+
+    EXPECT_FALSE (isMapped (TARVO_VST3_PATH)) << "the module is still loaded";
+    EXPECT_EQ (newThreads (threadsBefore), "");
+    // Any plug-in code still running would now fault in the unmapped module.
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+}
+
+TEST (EditorHost, ClapModuleUnloadsRightAfterTheEditorCloses)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display with a window manager (tools/run-tests.sh provides one)";
+    if (isMapped (TARVO_CLAP_PATH))
+        GTEST_SKIP() << "another test of this process holds the module; run this one alone";
+
+    QuietHome home;
+    const auto threadsBefore = threads();
+    OwnClapModule module;
+    {
+        HostWindow parent (editorWidth, editorHeight);
+        ClapTestHost host;
+        ASSERT_TRUE (host.adoptPlugin (module.create (host.host())));
+        ASSERT_TRUE (host.gui()->create (host.plugin, CLAP_WINDOW_API_X11, false));
+        ASSERT_TRUE (embedClapEditor (host, parent));
+        EXPECT_TRUE (warmUpThreadRuns());
+        host.gui()->destroy (host.plugin);
+        host.destroyPlugin();
+    }
+    module.unload();
+
+    EXPECT_FALSE (isMapped (TARVO_CLAP_PATH)) << "the module is still loaded";
+    EXPECT_EQ (newThreads (threadsBefore), "");
+    // Any plug-in code still running would now fault in the unmapped module.
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+}
