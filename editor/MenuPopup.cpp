@@ -151,9 +151,7 @@ void MenuPopup::paint (juce::Graphics& g)
 
         if (item.header)
         {
-            g.setColour (palette::glassTextSecondary());
-            olvo::drawText (g, item.label, { textInset, y, juce::jmax (0.0f, w - 18.0f), h },
-                            juce::Justification::centredLeft, assets.font ("B", 11.0f).withExtraKerningFactor (0.18f));
+            drawHeader (g, item.label, { textInset, y, juce::jmax (0.0f, w - 18.0f), h });
             y += h;
             continue;
         }

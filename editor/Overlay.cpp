@@ -137,7 +137,10 @@ void Overlay::push (std::unique_ptr<juce::Component> newPopup)
         addAndMakeVisible (*popup);
 
     repaint();
-    takeFocus (*this);
+
+    // Keys go to the pop-up's first field when it has one (the save-as name), else to the overlay
+    // (a pop-up that wants no keys passes the focus up to it).
+    takeFocus (popup != nullptr ? *popup : *this);
 }
 
 void Overlay::dismiss()

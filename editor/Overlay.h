@@ -72,8 +72,8 @@ public:
     bool isShowingSomething() const noexcept;
 
     /** Shows a pop-up as the only thing showing: whatever showed goes, the glass overlay is
-        closed, hints are cleared, and the overlay takes the keyboard focus. The pop-up brings its
-        own size and position. */
+        closed, hints are cleared, and the keyboard focus goes to the pop-up's first text field,
+        or to the overlay when the pop-up has none. The pop-up brings its own size and position. */
     void push (std::unique_ptr<juce::Component> newPopup);
 
     /** Closes whatever is showing (a typed value is discarded) and repaints. */
