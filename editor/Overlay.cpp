@@ -2,10 +2,13 @@
 
 #include "core/Processor.h"
 #include "core/SettingsStore.h"
+#include "editor/ControlMenu.h"
 #include "editor/HelpLayer.h"
+#include "editor/MainMenu.h"
 #include "editor/NoticePopup.h"
 #include "editor/Panel.h"
 #include "editor/SaveAsPopup.h"
+#include "editor/ValueEntry.h"
 #include "kit/TopBar.h"
 #include "services/EditorLink.h"
 
@@ -14,11 +17,6 @@ namespace tarvo::ui
 namespace
 {
     constexpr int hintDelayMs = 600;
-
-    juce::String utf8 (const char* text)
-    {
-        return juce::String::fromUTF8 (text);
-    }
 
     /** Where a menu of size w x h goes: beside the anchor, inside the window's side margins, and
         above the anchor (but never over the top bar) when it would pass the bottom edge. */
@@ -33,30 +31,6 @@ namespace
             y = juce::jmax (anchor.getY() - h - 2.0f, 42.0f);
 
         return { (int) x, (int) y, (int) w, (int) h };
-    }
-
-    MenuPopup::Item row (const juce::String& label, const juce::String& detail, std::function<void (int)> action)
-    {
-        MenuPopup::Item item;
-        item.label = label;
-        item.detail = detail;
-        item.action = std::move (action);
-        return item;
-    }
-
-    MenuPopup::Item header (const juce::String& label)
-    {
-        MenuPopup::Item item;
-        item.label = label;
-        item.header = true;
-        return item;
-    }
-
-    MenuPopup::Item separator()
-    {
-        MenuPopup::Item item;
-        item.separator = true;
-        return item;
     }
 
     /** Keys go to what just opened. A window that is not on screen (yet) has no focus to give. */
@@ -268,112 +242,35 @@ void Overlay::showMenuPopup (juce::Array<MenuPopup::Item>&& items, juce::Rectang
 
 void Overlay::showMainMenu()
 {
-    // A short first menu: preset, undo, tooltips, updates, help, manual and about.
-    juce::Array<MenuPopup::Item> items;
-    items.add (row ("Init preset", {}, [this] (int)
-    {
-        processor.presets.loadInit (processor.parameters, processor.undoManager, processor.mixLock);
-    }));
-    items.add (row (utf8 ("Undo history\xe2\x80\xa6"), "Ctrl Z", [this] (int) { showUndoHistory(); }));
-    items.add (separator());
-
-    auto tooltips = row ("Tooltips", {}, [] (int)
-    {
-        auto* settings = olvo::settings::settingsFile();
-        settings->setValue ("tooltips", ! settings->getBoolValue ("tooltips", true));
-    });
-    tooltips.ticked = tooltipsOn();
-    items.add (tooltips);
-    items.add (separator());
-
-    items.add (row ("Check for updates", {}, [this] (int)
-    {
-        if (onCheckForUpdates != nullptr)
-            onCheckForUpdates();
-    }));
-    items.add (separator());
-    items.add (row ("Help overlay", "F1", [this] (int) { toggleHelp(); }));
-    items.add (row ("User manual", {}, [this] (int)
-    {
-        if (! openUserManual())
-            showNotice ("User manual", "The user manual could not be opened.", {});
-    }));
-    items.add (row ("About TARVO Quelm", "v" + juce::String (TARVO_VERSION_STRING), [this] (int)
-    {
-        dismiss();
-
-        if (onShowAbout != nullptr)
-            onShowAbout();
-    }));
-
     const auto anchor = topBar.key (olvo::TopBar::KeyId::menu).getBounds().toFloat();
-    showMenuPopup (std::move (items), anchor, true, 270.0f);
+    showMenuPopup (mainMenu::items (*this), anchor, true, mainMenu::mainMenuWidth);
 }
 
 void Overlay::showUndoHistory()
 {
-    auto& undo = processor.undoManager;
-    const auto redoNames = undo.getRedoDescriptions();
-    const auto undoNames = undo.getUndoDescriptions();
-
-    juce::Array<MenuPopup::Item> items;
-    items.add (header ("UNDO HISTORY"));
-
-    auto named = [] (const juce::String& name, std::function<void (int)> action)
-    {
-        // "name<TAB>time": the time goes right.
-        return row (name.upToFirstOccurrenceOf ("\t", false, false), name.fromFirstOccurrenceOf ("\t", false, false),
-                    std::move (action));
-    };
-
-    for (int i = redoNames.size(); --i >= 0;)
-    {
-        auto item = named (redoNames[i], [this, steps = i + 1] (int)
-        {
-            for (int n = 0; n < steps; ++n)
-                processor.undoManager.redo();
-        });
-        item.muted = true;
-        items.add (item);
-    }
-
-    for (int k = 0; k < undoNames.size() && items.size() < 14; ++k)
-    {
-        auto item = named (undoNames[k], [this, steps = k] (int)
-        {
-            for (int n = 0; n < steps; ++n)
-                processor.undoManager.undo();
-        });
-        item.dot = k == 0;
-        items.add (item);
-    }
-
-    if (redoNames.isEmpty() && undoNames.isEmpty())
-    {
-        auto item = row ("Nothing to undo yet", {}, {});
-        item.enabled = false;
-        items.add (item);
-    }
-
     const auto anchor = topBar.key (olvo::TopBar::KeyId::undo).getBounds().toFloat();
-    showMenuPopup (std::move (items), anchor, false, 260.0f);
+    showMenuPopup (mainMenu::undoHistory (processor.undoManager), anchor, false, mainMenu::undoHistoryWidth);
 }
 
 void Overlay::showControlMenu (const juce::String& controlId, juce::Point<float> position)
 {
-    // Knobs only for now: the value field and the reset.
-    auto* parameter = panel.parameterFor (controlId);
+    // The panel lies 40 px below the overlay's origin.
+    const juce::Rectangle<float> anchor { position.x, position.y + 40.0f, 1.0f, 1.0f };
 
-    if (parameter == nullptr || assets.findKnob (controlId) == nullptr)
+    if (controlId == "schpf")
+    {
+        auto items = controlMenu::sidechainFrequencyItems (processor);
+        showMenuPopup (std::move (items), anchor, false, controlMenu::sidechainMenuWidth);
         return;
+    }
 
-    juce::Array<MenuPopup::Item> items;
-    items.add (header (parameter->getName (30).toUpperCase()));
-    items.add (row (utf8 ("Enter value\xe2\x80\xa6"), "Ctrl-click", [this, controlId] (int) { showValueEntry (controlId); }));
-    items.add (row ("Reset to default", controlId == "character" ? juce::String() : juce::String ("Double-click"),
-                    [this, controlId] (int) { panel.resetToDefault (controlId); }));
+    auto* parameter = controlId == "autogain" ? nullptr : panel.parameterFor (controlId);
 
-    showMenuPopup (std::move (items), { position.x, position.y + 40.0f, 1.0f, 1.0f }, false, 230.0f);
+    if (parameter != nullptr)
+    {
+        auto items = controlMenu::knobItems (*this, controlId, *parameter);
+        showMenuPopup (std::move (items), anchor, false, controlMenu::knobMenuWidth);
+    }
 }
 
 void Overlay::showValueEntry (const juce::String& controlId)
@@ -385,15 +282,11 @@ void Overlay::showValueEntry (const juce::String& controlId)
 
     dismiss();
     valueEntryId = controlId;
-    valueEditor = std::make_unique<juce::TextEditor>();
+    valueEditor = valueEntry::makeField (assets, *knob, panel.valueText (controlId));
     auto& field = *valueEditor;
-    field.setJustification (juce::Justification::centred);
-    field.setFont (assets.font ("BC", 14.0f));
-    field.setText (panel.valueText (controlId).replace (utf8 ("\xe2\x88\x92"), "-"), true);
-    field.setBounds ((int) knob->labelCentre.x - 45, (int) (knob->labelCentre.y + 40.0f) - 12, 90, 24);
 
-    // dismiss() deletes the field whose callback is running: what is needed afterwards is copied
-    // out of it first.
+    // dismiss() deletes the field, and with it this callback and its captures: what is needed
+    // afterwards, the overlay included, is copied onto the stack first.
     field.onReturnKey = [this]
     {
         auto& overlay = *this;

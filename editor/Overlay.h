@@ -68,6 +68,12 @@ public:
     /** The millisecond counter used for the hint delay. Tests replace it to step time by hand. */
     juce::uint32 (*millisecondCounter)() = &juce::Time::getMillisecondCounter;
 
+    /** Where the main menu's "Copy system info" puts its text: the system clipboard. Tests
+        replace it (the clipboard needs a display). */
+    std::function<void (const juce::String&)> copyToClipboard = &juce::SystemClipboard::copyTextToClipboard;
+    /** How the main menu's "Log folder" opens the folder: the platform launcher. */
+    std::function<bool (const juce::File&)> openFolder = &olvo::Launcher::openFolder;
+
     /** True while a pop-up, the value field or the help layer shows. */
     bool isShowingSomething() const noexcept;
 

@@ -3,6 +3,7 @@
 #include "core/Processor.h"
 #include "core/SetParamsAction.h"
 #include "core/UndoTransactionName.h"
+#include "editor/ValueEntry.h"
 #include "kit/Palette.h"
 #include "kit/TextDrawing.h"
 
@@ -256,9 +257,7 @@ void Panel::commitValue (const juce::String& controlId, float normalised)
     p->setValueNotifyingHost (normalised);
     endGesture();
     dragId.clear();
-
-    showPill (controlId);
-    pillUntil = millisecondCounter() + pillAfterEditMs;
+    holdPill (controlId);
 }
 
 void Panel::resetToDefault (const juce::String& controlId)
@@ -274,21 +273,15 @@ void Panel::applyTypedValue (const juce::String& controlId, const juce::String& 
     if (p == nullptr)
         return;
 
-    const auto typed = text.replace (minusSign(), "-").trim();
-    auto normalised = 0.0f;
+    // The field opens with the value's own text, which may be rounded ("3.0" for a drive of 3.04,
+    // "55 %" for 55.4): read back, it would move the value. An untouched field leaves it alone.
+    const auto untouched = valueEntry::typedForm (text) == valueEntry::typedForm (valueText (controlId));
+    const auto target = untouched ? std::nullopt : valueEntry::parse (*p, text);
 
-    if (p->isDiscrete())
-    {
-        normalised = p->getValueForText (typed);
-    }
+    if (target.has_value())
+        commitValue (controlId, *target);
     else
-    {
-        const auto& range = p->getNormalisableRange();
-        const auto number = juce::jlimit (range.start, range.end, (float) typed.getDoubleValue());
-        normalised = range.convertTo0to1 (range.snapToLegalValue (number));
-    }
-
-    commitValue (controlId, juce::jlimit (0.0f, 1.0f, normalised));
+        holdPill (controlId);
 }
 
 //==============================================================================
@@ -300,6 +293,12 @@ void Panel::showPill (const juce::String& knobId)
 
     shownId = knobId;
     repaintPill (knobId);
+}
+
+void Panel::holdPill (const juce::String& knobId)
+{
+    showPill (knobId);
+    pillUntil = millisecondCounter() + pillAfterEditMs;
 }
 
 void Panel::repaintPill (const juce::String& knobId)
@@ -533,8 +532,7 @@ void Panel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDet
 
     endGesture();
     dragId.clear();
-    showPill (id);
-    pillUntil = millisecondCounter() + pillAfterEditMs;
+    holdPill (id);
 }
 
 //==============================================================================

@@ -62,8 +62,9 @@ public:
     void resetToDefault (const juce::String& controlId);
 
     /** Sets the control's parameter from a typed text as one gesture and undo step, and shows
-        the value pill for 900 ms. A U+2212 minus is read as '-'; a number outside a continuous
-        range is clamped to its ends. */
+        the value pill for 900 ms. The text is read by valueEntry::parse. A text that asks for
+        nothing, or that is the value's own text (the field left untouched), changes nothing:
+        no gesture, no undo step; the pill still shows. */
     void applyTypedValue (const juce::String& controlId, const juce::String& text);
 
     /** The display text of the control's value, as the value pill shows it (e.g. "−14.0 dB",
@@ -126,6 +127,8 @@ private:
     void setChoiceIndex (juce::RangedAudioParameter& p, int index);
     void commitValue (const juce::String& controlId, float normalised);
     void showPill (const juce::String& knobId);
+    /** Shows the knob's pill for the time after an edit. */
+    void holdPill (const juce::String& knobId);
     void repaintPill (const juce::String& knobId);
 
     void drawKnobs (juce::Graphics& g);
