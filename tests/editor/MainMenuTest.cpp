@@ -223,12 +223,15 @@ TEST_F (MainMenuTest, OversamplingIsOneHostGestureAndNoUndoStep)
     EXPECT_EQ (host.changes, 1);
     EXPECT_FALSE (processor.undoManager.canUndo());
 
-    // The new factor, and its latency, apply from the next block.
+    // The new factor, and its latency, apply from the next block; the host hears of the latency
+    // on the message thread.
     juce::AudioBuffer<float> block (2, 256);
     block.clear();
     juce::MidiBuffer midi;
     processor.processBlock (block, midi);
-    EXPECT_NE (processor.getLatencySamples(), latencyAt2x);
+    EXPECT_NE (processor.getProcessingLatencySamples(), latencyAt2x);
+    processor.reportLatency();
+    EXPECT_EQ (processor.getLatencySamples(), processor.getProcessingLatencySamples());
     processor.releaseResources();
 }
 
