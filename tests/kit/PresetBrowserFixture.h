@@ -193,6 +193,33 @@ inline void pump (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+/** Runs the message loop until `done` holds or two seconds have passed; returns `done()`. */
+template <typename Condition>
+bool pumpUntil (Condition done)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 2000;
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+        pump (1);
+    return done();
+}
+
+/** Clicks an enabled button as a user would, and waits for its click to arrive. */
+inline void click (juce::Button& button)
+{
+    ASSERT_TRUE (button.isEnabled()) << button.getName();
+    bool clicked = false;
+    const auto original = button.onClick;
+    button.onClick = [&]
+    {
+        clicked = true;
+        if (original)
+            original();
+    };
+    button.triggerClick();
+    EXPECT_TRUE (pumpUntil ([&] { return clicked; })) << button.getName();
+    button.onClick = original;
+}
+
 /** The visible row index of the item with that host index, or -1. */
 inline int rowOf (const olvo::PresetBrowser& browser, int hostIndex)
 {

@@ -353,8 +353,7 @@ TEST (PresetBrowserMenu, DeleteReloadsWhateverTheHostSaysAndLeavesTheSelection)
         browser->mouseDown (mouseAt (*browser, rowPoint (6)));
         ASSERT_EQ (browser->selectedItem()->index, 7);
 
-        browser->button (PresetBrowser::ButtonId::remove).triggerClick();
-        pump (5);
+        click (browser->button (PresetBrowser::ButtonId::remove));
         ASSERT_EQ (dialogs.questions.size(), 1u);
         dialogs.answer (1);
 
@@ -365,26 +364,24 @@ TEST (PresetBrowserMenu, DeleteReloadsWhateverTheHostSaysAndLeavesTheSelection)
         EXPECT_EQ (browser->button (PresetBrowser::ButtonId::remove).isEnabled(), ! succeeds);
     }
 
-    // Escape (0) cancels; DELETE does nothing for a factory selection.
+    // Escape (0) cancels; DELETE is off for a factory selection.
     FakeHost host;
     host.keepOpen = true;
     auto browser = host.open();
     Dialogs dialogs (*browser);
     browser->mouseDown (mouseAt (*browser, rowPoint (5)));
-    browser->button (PresetBrowser::ButtonId::remove).triggerClick();
-    pump (5);
+    click (browser->button (PresetBrowser::ButtonId::remove));
     dialogs.answer (0);
     EXPECT_TRUE (host.deleted.empty());
 
     browser->mouseDown (mouseAt (*browser, rowPoint (1)));
-    browser->button (PresetBrowser::ButtonId::remove).triggerClick();
-    pump (5);
+    EXPECT_FALSE (browser->button (PresetBrowser::ButtonId::remove).isEnabled());
     EXPECT_EQ (dialogs.questions.size(), 1u);
 }
 
 TEST (PresetBrowserMenu, NativeDialogAndMenuUnderADisplay)
 {
-    if (std::getenv ("DISPLAY") == nullptr)
+    if (std::getenv ("DISPLAY") == nullptr || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "needs an X display (tools/run-tests.sh provides one)";
 
     FakeHost host;
@@ -396,8 +393,7 @@ TEST (PresetBrowserMenu, NativeDialogAndMenuUnderADisplay)
     browser->mouseDown (mouseAt (*browser, rowPoint (6)));
 
     // The delete dialog: a modal alert window with its two keys.
-    browser->button (PresetBrowser::ButtonId::remove).triggerClick();
-    pump (50);
+    click (browser->button (PresetBrowser::ButtonId::remove));
     auto* modal = juce::Component::getCurrentlyModalComponent();
     auto* alert = dynamic_cast<juce::AlertWindow*> (modal);
     ASSERT_NE (alert, nullptr);
@@ -406,21 +402,18 @@ TEST (PresetBrowserMenu, NativeDialogAndMenuUnderADisplay)
     EXPECT_EQ (buttonTexts (*alert), juce::StringArray ("Delete", "Cancel"));
     EXPECT_EQ (alert->getTextEditor ("name"), nullptr);
     EXPECT_TRUE (static_cast<juce::Component*> (alert)->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-    pump (50);
-    ASSERT_EQ (host.deleted.size(), 1u);
+    ASSERT_TRUE (pumpUntil ([&] { return host.deleted.size() == 1; }));
     EXPECT_EQ (host.deleted[0].index, 6);
 
     // The rename dialog hands the field's text back.
     ASSERT_TRUE (choose (browser->rowMenu (host.items[5]), "Rename..."));
-    pump (50);
     alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
     ASSERT_NE (alert, nullptr);
     ASSERT_NE (alert->getTextEditor ("name"), nullptr);
     EXPECT_EQ (alert->getTextEditorContents ("name"), "Warm");
     alert->getTextEditor ("name")->setText ("Cool");
     alert->exitModalState (1);
-    pump (50);
-    ASSERT_EQ (host.renamed.size(), 1u);
+    ASSERT_TRUE (pumpUntil ([&] { return host.renamed.size() == 1; }));
     EXPECT_EQ (host.renamed[0].second, "Cool");
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 
@@ -428,7 +421,6 @@ TEST (PresetBrowserMenu, NativeDialogAndMenuUnderADisplay)
     browser->mouseDown (mouseAt (*browser, rowPoint (0), true));
     EXPECT_NE (juce::Component::getCurrentlyModalComponent(), nullptr); // made before showMenuAsync returns
     juce::PopupMenu::dismissAllActiveMenus();
-    pump (50);
-    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
     EXPECT_EQ (browser->selectedItem()->index, 0);
 }

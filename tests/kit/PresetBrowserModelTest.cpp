@@ -216,8 +216,7 @@ TEST (PresetBrowserModel, SourceSwitchNeverHidesBothSources)
 
     for (const auto& c : sequence)
     {
-        browser->button (c.click).triggerClick();
-        pump (5);
+        click (browser->button (c.click));
         EXPECT_EQ (browser->isShowingFactory(), c.factory);
         EXPECT_EQ (browser->isShowingUser(), c.user);
         EXPECT_EQ (browser->button (PresetBrowser::ButtonId::factory).on, c.factory);

@@ -406,8 +406,7 @@ TEST (PresetBrowserView, DuplicateNamesActOnTheirOwnRow)
     EXPECT_EQ (selectedIndex (*browser), 6);
 
     // DELETE trashes the selected one.
-    browser->button (ButtonId::remove).triggerClick();
-    pump (5);
+    click (browser->button (ButtonId::remove));
     ASSERT_TRUE (answer);
     EXPECT_EQ (asked.message, "Move \"Warm\" to the recycle bin?");
     answer (1, {});
@@ -477,8 +476,7 @@ TEST (PresetBrowserView, TypingIntoTheSearchFieldFiltersAtOnceAndScrollsToTop)
 
     EXPECT_EQ (search.getText(), "p2");
     EXPECT_EQ (browser->visibleItems().size(), 11u); // P2, P20..P29
-    pump (20);
-    EXPECT_EQ (browser->getFirstRow(), 0);
+    EXPECT_TRUE (pumpUntil ([&] { return browser->getFirstRow() == 0; }));
 
     // Return in the field does nothing; Escape closes.
     search.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
@@ -486,8 +484,7 @@ TEST (PresetBrowserView, TypingIntoTheSearchFieldFiltersAtOnceAndScrollsToTop)
     EXPECT_EQ (host.closes, 0);
     EXPECT_TRUE (host.loaded.empty());
     search.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    pump (20);
-    EXPECT_EQ (host.closes, 1);
+    EXPECT_TRUE (pumpUntil ([&] { return host.closes == 1; }));
 }
 
 TEST (PresetBrowserView, ButtonsFollowTheSelection)
@@ -514,23 +511,19 @@ TEST (PresetBrowserView, ButtonsFollowTheSelection)
         EXPECT_EQ (remove.isEnabled(), c.remove) << c.row;
     }
 
-    load.triggerClick();
-    pump (5);
+    click (load);
     EXPECT_EQ (host.loaded.back().index, 4);
     EXPECT_EQ (host.closes, 1);
 
-    browser->button (ButtonId::saveAs).triggerClick();
-    pump (5);
+    click (browser->button (ButtonId::saveAs));
     EXPECT_EQ (host.saveAsCalls, 1);
 
     auto& keepOpen = browser->button (ButtonId::keepOpen);
     EXPECT_FALSE (keepOpen.on); // read once at construction (keep-open was off then)
-    keepOpen.triggerClick();
-    pump (5);
+    click (keepOpen);
     EXPECT_FALSE (host.keepOpen);
     EXPECT_FALSE (keepOpen.on);
-    keepOpen.triggerClick();
-    pump (5);
+    click (keepOpen);
     EXPECT_TRUE (host.keepOpen);
     EXPECT_TRUE (keepOpen.on);
 }
