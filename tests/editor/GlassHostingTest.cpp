@@ -573,3 +573,41 @@ TEST (PresetDescriptions, CharacterAndSummaryFromStoredValues)
         EXPECT_EQ (TarvoEditor::presetSummary (entry), juce::String::fromUTF8 (c.summary));
     }
 }
+
+TEST_F (GlassHosting, ShowInFolderAndDeleteActOnTheRowsOwnFile)
+{
+    tarvo::test::FakeOpener opener;
+    open();
+    auto& library = processor.presets;
+    saveUserPreset ("Punch", "Drum Bus", -10.0f);
+    saveUserPreset ("Punch", "Guitars", -20.0f);
+    const auto drums = library.items[library.items.size() - 2].file;
+    const auto guitars = library.items[library.items.size() - 1].file;
+    ASSERT_NE (drums.getParentDirectory(), guitars.getParentDirectory());
+
+    auto& browser = openBrowser();
+    browser.askQuestion = [] (const olvo::PresetBrowser::Question& q, olvo::PresetBrowser::Answer answer) { answer (1, q.name); };
+    const auto rows = browser.getAllItems();
+
+    const auto choose = [&] (const olvo::PresetBrowser::Item& row, const juce::String& text)
+    {
+        const auto menu = browser.rowMenu (row);
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().text == text && it.getItem().action)
+                return it.getItem().action(), true;
+
+        return false;
+    };
+
+    // The Guitars row's folder goes to the system's opener as one argument.
+    ASSERT_TRUE (choose (rows.back(), "Show in folder"));
+    EXPECT_EQ (opener.opened (1), juce::StringArray (guitars.getParentDirectory().getFullPathName()));
+
+    // Deleting the Drum Bus row moves its file alone to the recycle bin.
+    ASSERT_TRUE (choose (rows[rows.size() - 2], "Delete..."));
+    pump (20);
+    EXPECT_FALSE (drums.exists());
+    EXPECT_TRUE (guitars.exists());
+    EXPECT_EQ (library.items[library.items.size() - 1].category, "Guitars");
+}
