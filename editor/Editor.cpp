@@ -1,14 +1,16 @@
 #include "editor/Editor.h"
 
+#include "core/ParameterLayout.h"
 #include "core/SettingsStore.h"
 #include "kit/FontRegistry.h"
-#include "editor/PresetListPopup.h"
 #include "kit/Glass.h"
 #include "kit/Palette.h"
 #include "kit/TextDrawing.h"
+#include "platform/Launcher.h"
 #include "services/UpdateChecker.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
@@ -19,6 +21,10 @@ constexpr int refreshPeriodMs = 33;
 /** The about card's size in logical px, and the room it keeps free around it in the window. */
 const juce::Point<int> aboutCardSize { 960, 420 };
 constexpr float aboutCardMargin = 24.0f;
+
+/** The preset browser's size in logical px, and the room it keeps free around it. */
+const juce::Point<int> presetBrowserSize { 1526, 528 };
+constexpr float presetBrowserMargin = 8.0f;
 
 const char* const makerWebAddress = "https://olvodsp.com";
 
@@ -34,6 +40,36 @@ float rawValue (TarvoProcessor& p, const char* id)
         return value->load();
 
     return 0.0f;
+}
+
+/** A preset's stored value; missing, non-numeric or non-finite values count as 0. */
+float presetValue (const PresetLibrary::Entry& entry, const char* id)
+{
+    const auto value = (float) static_cast<double> (entry.values.getWithDefault (id, 0.0));
+    return std::isfinite (value) ? value : 0.0f;
+}
+
+/** The label of a choice value, rounded and clamped to the list. */
+const juce::String& choiceLabel (const juce::StringArray& labels, float value)
+{
+    return labels.getReference (juce::roundToInt (juce::jlimit (0.0f, (float) (labels.size() - 1), value)));
+}
+
+/** The browser names a preset by source and name alone: two user presets with one name in two
+    categories share this key. */
+juce::String browserKeyOf (const PresetLibrary::Entry& entry)
+{
+    return (entry.factory ? "F:" : "U:") + entry.name;
+}
+
+/** The browser key of the first entry with a library key, or empty when no entry has it. */
+juce::String browserKeyFor (const PresetLibrary& library, const juce::String& libraryKey)
+{
+    for (const auto& entry : library.items)
+        if (entry.key() == libraryKey)
+            return browserKeyOf (entry);
+
+    return {};
 }
 } // namespace
 
@@ -180,7 +216,7 @@ void TarvoEditor::wireTopBar()
         closeGlass();
         overlay.showMainMenu();
     };
-    topBar.onPresetClick = [this] { showPresetBrowser (true); };
+    topBar.onPresetClick = [this] { showPresetBrowser (browser == nullptr); };
     topBar.onBadgeClick = [this] { onBadgeClicked(); };
 }
 
@@ -208,8 +244,14 @@ void TarvoEditor::wireLibraryAndLink()
 
         juce::MessageManager::callAsync ([safeThis]
         {
-            if (safeThis != nullptr)
-                safeThis->refreshTopBar();
+            if (safeThis == nullptr)
+                return;
+
+            safeThis->refreshTopBar();
+
+            // The browser marks the current preset.
+            if (safeThis->browser != nullptr)
+                safeThis->browser->repaint();
         });
     };
 
@@ -464,6 +506,7 @@ void TarvoEditor::closeGlass()
     // Forgotten first, so that nothing reached while the overlay is being removed sees a panel
     // that is going.
     const auto closing = std::move (glass);
+    browser = nullptr;
     aboutCard = nullptr;
     pendingCheckResult = nullptr;
 
@@ -474,12 +517,178 @@ void TarvoEditor::closeGlass()
 void TarvoEditor::showPresetBrowser (bool show)
 {
     if (! show)
+    {
+        if (browser != nullptr)
+            closeGlass();
+
+        return;
+    }
+
+    if (browser != nullptr)
         return;
 
-    auto list = std::make_unique<tarvo::ui::PresetListPopup> (overlay, processorRef);
-    list->onLoaded = [this] { refreshTopBar(); };
-    list->setTopLeftPosition (142, 36);
-    overlay.push (std::move (list));
+    // The list shows the preset folder as it is now.
+    processorRef.presets.rescan();
+
+    auto presetBrowser = std::make_unique<olvo::PresetBrowser> (makeBrowserCallbacks());
+    auto* shown = presetBrowser.get();
+    openGlass (std::move (presetBrowser), presetBrowserSize, presetBrowserMargin);
+    browser = shown;
+
+    if (browser->isShowing())
+        browser->grabKeyboardFocus();
+}
+
+olvo::PresetBrowser::Callbacks TarvoEditor::makeBrowserCallbacks()
+{
+    auto& library = processorRef.presets;
+    olvo::PresetBrowser::Callbacks callbacks;
+
+    callbacks.listItems = [&library]
+    {
+        std::vector<olvo::PresetBrowser::Item> rows;
+        rows.reserve ((size_t) library.items.size());
+
+        for (int i = 0; i < library.items.size(); ++i)
+        {
+            const auto& entry = library.items.getReference (i);
+            olvo::PresetBrowser::Item row;
+            row.user = ! entry.factory;
+            row.index = i;
+            row.name = entry.name;
+            row.category = entry.category;
+            row.notes = entry.notes;
+
+            for (const auto& tag : entry.tags)
+                row.tags.add (tag.trim());
+
+            row.summary = presetSummary (entry);
+            row.character = characterName (entry);
+            rows.push_back (row);
+        }
+
+        return rows;
+    };
+
+    callbacks.categoryOrder = tarvo::presetCategories();
+    callbacks.categoryOrder.removeString ("User");
+    callbacks.quickStart = false;
+    callbacks.characterColumn = "CHARACTER";
+
+    callbacks.chipLook = [] (const olvo::PresetBrowser::Item& row) -> olvo::PresetBrowser::ChipLook
+    {
+        if (row.character == "CLEAN")
+            return { palette::cleanChipFill(), palette::windowBackground() };
+        if (row.character == "GLOSS")
+            return { palette::glossChipFill(), palette::glossChipText() };
+        if (row.character == "IRON")
+            return { palette::ironChipFill(), palette::ironChipText() };
+
+        return { palette::heatChipFill(), palette::heatChipText() };
+    };
+
+    callbacks.favouriteKeys = [&library]
+    {
+        juce::StringArray keys;
+
+        for (const auto& entry : library.items)
+            if (library.isFavourite (entry.key()))
+                keys.add (browserKeyOf (entry));
+
+        return keys;
+    };
+
+    // A browser key stands for every entry of that source and name, so a star reaches them all.
+    callbacks.storeFavourites = [&library] (const juce::StringArray& keys)
+    {
+        for (const auto& entry : library.items)
+            library.setFavourite (entry.key(), keys.contains (browserKeyOf (entry)));
+    };
+
+    callbacks.renameItem = [&library] (const olvo::PresetBrowser::Item& row, const juce::String& newName)
+    {
+        return library.renameUserPreset (row.index, newName);
+    };
+    callbacks.deleteItem = [&library] (const olvo::PresetBrowser::Item& row) { return library.deleteUserPreset (row.index); };
+    callbacks.revealItem = [&library] (const olvo::PresetBrowser::Item& row)
+    {
+        if (juce::isPositiveAndBelow (row.index, library.items.size()))
+            olvo::Launcher::revealFile (library.items.getReference (row.index).file);
+    };
+
+    callbacks.currentKey = [&library]
+    {
+        const auto c = library.currentIndex();
+        return c < 0 ? juce::String() : browserKeyOf (library.items.getReference (c));
+    };
+
+    callbacks.loadItem = [this] (const olvo::PresetBrowser::Item& row)
+    {
+        auto& presets = processorRef.presets;
+
+        if (! juce::isPositiveAndBelow (row.index, presets.items.size()))
+            return;
+
+        presets.loadByIndex (row.index, processorRef.parameters, processorRef.undoManager, processorRef.mixLock);
+        presets.pushRecent();
+        refreshTopBar();
+    };
+
+    callbacks.recentKeys = [&library]
+    {
+        juce::StringArray keys;
+
+        for (const auto& recent : library.getRecents())
+        {
+            const auto key = browserKeyFor (library, recent);
+
+            if (key.isNotEmpty())
+                keys.add (key);
+        }
+
+        return keys;
+    };
+
+    // Both come from the browser's own handlers: it goes on a later turn.
+    callbacks.saveAs = [this]
+    {
+        closeLater ([] (TarvoEditor& editor)
+        {
+            editor.closeGlass();
+            editor.overlay.showSaveAs();
+        });
+    };
+    callbacks.close = [this]
+    {
+        closeLater ([] (TarvoEditor& editor)
+        {
+            if (editor.browser != nullptr)
+                editor.closeGlass();
+        });
+    };
+
+    callbacks.keepOpen = [] { return olvo::settings::settingsFile()->getBoolValue ("presetsKeepOpen", false); };
+    callbacks.setKeepOpen = [] (bool on) { olvo::settings::settingsFile()->setValue ("presetsKeepOpen", on); };
+
+    return callbacks;
+}
+
+juce::String TarvoEditor::characterName (const PresetLibrary::Entry& entry)
+{
+    static const juce::StringArray names { "CLEAN", "GLOSS", "IRON", "HEAT" };
+    return choiceLabel (names, presetValue (entry, tarvo::ParamIds::character));
+}
+
+juce::String TarvoEditor::presetSummary (const PresetLibrary::Entry& entry)
+{
+    char threshold[32];
+    std::snprintf (threshold, sizeof (threshold), "%g", (double) presetValue (entry, tarvo::ParamIds::threshold));
+
+    return juce::StringArray { choiceLabel (tarvo::ratioChoices, presetValue (entry, tarvo::ParamIds::ratio)),
+                               choiceLabel (tarvo::attackChoices, presetValue (entry, tarvo::ParamIds::attack)),
+                               choiceLabel (tarvo::releaseChoices, presetValue (entry, tarvo::ParamIds::release)),
+                               juce::String (threshold) + " dB" }
+        .joinIntoString (juce::String::fromUTF8 (" \xc2\xb7 "));
 }
 
 void TarvoEditor::showAbout (bool show)

@@ -7,6 +7,7 @@
 #include "kit/AboutCard.h"
 #include "kit/GlassOverlay.h"
 #include "kit/MenuLook.h"
+#include "kit/PresetBrowser.h"
 #include "kit/TooltipLook.h"
 #include "kit/TopBar.h"
 #include "services/EditorLink.h"
@@ -18,8 +19,8 @@
 
 /** The plug-in window: the top bar over the control panel, the status chips, the overlay
     that hosts pop-ups, value entry, help and hover hints, and above them all, at times, one glass
-    overlay with a large panel (the about card). The logical layout is a fixed 1040 x 360; the
-    window scale (75 % to 200 %) is one transform on the content component.
+    overlay with a large panel (the preset browser or the about card). The logical layout is a
+    fixed 1040 x 360; the window scale (75 % to 200 %) is one transform on the content component.
 
     Message thread only. The host owns the editor; the processor outlives it. */
 class TarvoEditor : public juce::AudioProcessorEditor,
@@ -44,11 +45,19 @@ public:
     /** The top bar's update badge was clicked: shows the update notice for an available update. */
     void onBadgeClicked();
 
-    /** Opens (true) or closes (false) the preset list. */
+    /** True opens the preset browser on the glass overlay (rescanning the user presets first)
+        unless it is open already; false closes it when it is open. */
     void showPresetBrowser (bool show);
     /** Opens the about card on the glass overlay unless it is open already; false does nothing
         (every caller opens it). */
     void showAbout (bool show);
+
+    /** The character chip's text of a library entry: "CLEAN", "GLOSS", "IRON" or "HEAT". */
+    static juce::String characterName (const PresetLibrary::Entry& entry);
+
+    /** A library entry's settings in one line: ratio, attack, release and threshold in dB,
+        joined by " · ". */
+    static juce::String presetSummary (const PresetLibrary::Entry& entry);
 
     /** The product artwork of the about card: the wordmark with "QUELM" beside it in amber. */
     std::shared_ptr<juce::Drawable> buildAboutWordmark() const;
@@ -92,6 +101,8 @@ public:
     juce::TooltipWindow* getTooltipWindow() noexcept { return tooltipWindow.get(); }
     /** The open glass overlay, or null. */
     olvo::GlassOverlay* getGlass() const noexcept { return glass.get(); }
+    /** The preset browser inside the glass overlay, or null. */
+    olvo::PresetBrowser* getPresetBrowser() const noexcept { return browser; }
     /** The about card inside the glass overlay, or null. */
     olvo::AboutCard* getAboutCard() const noexcept { return aboutCard; }
 
@@ -124,6 +135,7 @@ private:
     void closeGlass();
 
     olvo::AboutInfo makeAboutInfo();
+    olvo::PresetBrowser::Callbacks makeBrowserCallbacks();
 
     TarvoProcessor& processorRef;
     std::shared_ptr<tarvo::ui::SharedAssets> sharedAssets;
@@ -137,7 +149,8 @@ private:
     tarvo::ui::Panel panel;
     tarvo::ui::Overlay overlay;
     std::unique_ptr<olvo::GlassOverlay> glass;
-    olvo::AboutCard* aboutCard = nullptr; // inside glass, not owned
+    olvo::PresetBrowser* browser = nullptr; // inside glass, not owned
+    olvo::AboutCard* aboutCard = nullptr;   // inside glass, not owned
     std::function<void (const juce::String&)> pendingCheckResult;
     olvo::online::EditorLink link;
     float scale = 1.0f;

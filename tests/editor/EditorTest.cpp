@@ -1,5 +1,4 @@
 #include "editor/Editor.h"
-#include "editor/PresetListPopup.h"
 
 #include "core/SettingsTestSupport.h"
 #include "support/ProcessorHarness.h"
@@ -287,36 +286,4 @@ TEST_F (EditorFixture, LibraryChangesRefreshTheBarLaterAndNeverAfterClose)
     EXPECT_FALSE (processor.presets.onChange); // a closed window hears nothing more
     processor.presets.setCurrent ({ "U:User/After", "After", "User", false });
     pump (20);
-}
-
-TEST_F (EditorFixture, PresetLabelOpensAListThatLoadsByRow)
-{
-    auto& window = open();
-    window.getTopBar().onPresetClick();
-    auto* list = dynamic_cast<tarvo::ui::PresetListPopup*> (window.getOverlay().popup.get());
-    ASSERT_NE (list, nullptr);
-
-    // Category headings, then their presets, in library order.
-    const auto rows = list->rowTexts();
-    const auto& library = processor.presets;
-    EXPECT_EQ (rows[0], library.items[0].category);
-    EXPECT_EQ (rows[1], library.items[0].name);
-    EXPECT_EQ (rows.size() - library.items.size(), tarvo::presetCategories().size() - 1); // factory categories
-
-    // Render it where it opens and keep the picture for a look.
-    const auto picture = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
-    juce::FileOutputStream out (juce::File (TARVO_TEST_BUILD_DIR).getChildFile ("editor-preset-list.png"));
-    if (out.openedOk())
-    {
-        out.setPosition (0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream (picture, out);
-    }
-
-    const auto target = rows.indexOf (library.items[5].name);
-    list->loadRow (target);
-    EXPECT_EQ (window.getOverlay().popup, nullptr);
-    EXPECT_EQ (processor.presets.currentIndex(), 5);
-    EXPECT_EQ (window.getTopBar().getPresetName(), library.items[5].name);
-    EXPECT_EQ (processor.presets.getRecents()[0], library.items[5].key());
 }

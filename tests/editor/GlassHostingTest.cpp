@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 
 using tarvo::test::ScopedTestFolders;
 
@@ -29,6 +32,19 @@ bool pumpUntil (Condition done, int ms = 5000)
         pump (10);
 
     return done();
+}
+
+/** Writes a picture into the build folder for a look. */
+void keepPicture (const juce::Image& picture, const char* fileName)
+{
+    juce::FileOutputStream out (juce::File (TARVO_TEST_BUILD_DIR).getChildFile (fileName));
+
+    if (out.openedOk())
+    {
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (picture, out);
+    }
 }
 
 juce::MouseEvent pressAt (juce::Component& c, juce::Point<float> at)
@@ -83,6 +99,41 @@ struct GlassHosting : public ::testing::Test
         auto* card = editor->getAboutCard();
         EXPECT_NE (card, nullptr);
         return *card;
+    }
+
+    olvo::PresetBrowser& openBrowser()
+    {
+        editor->getTopBar().onPresetClick(); // a click on the preset name
+        auto* browser = editor->getPresetBrowser();
+        EXPECT_NE (browser, nullptr);
+        return *browser;
+    }
+
+    /** Writes a user preset file; the library lists it and makes it current. */
+    void saveUserPreset (const juce::String& name, const juce::String& category, float threshold,
+                         const juce::StringArray& tags = {})
+    {
+        PresetLibrary::Entry entry;
+        entry.name = name;
+        entry.category = category;
+        entry.factory = false;
+        entry.tags = tags;
+        entry.values.set ("threshold", threshold);
+        juce::String error;
+        EXPECT_TRUE (processor.presets.saveUserPreset (entry, error)) << error;
+    }
+
+    /** Presses on the visible row of the user preset of `category`, on its star or on its name. */
+    static void pressUserRow (olvo::PresetBrowser& browser, const juce::String& category, bool star)
+    {
+        browser.setShowFactory (false);
+        const auto rows = browser.visibleItems();
+        const auto row = std::find_if (rows.begin(), rows.end(), [&] (auto& r) { return r.category == category; });
+        ASSERT_NE (row, rows.end()) << category;
+        const auto bounds = browser.rowBounds ((int) (row - rows.begin()) - browser.getFirstRow());
+        const auto at = star ? browser.starBounds ((int) (row - rows.begin()) - browser.getFirstRow()).getCentre()
+                             : juce::Point<float> (browser.columns().nameX + 10.0f, bounds.getCentreY());
+        browser.mouseDown (pressAt (browser, at));
     }
 
     static juce::String updatesRow (const olvo::AboutCard& card) { return card.getRows().at (1).value; }
@@ -170,13 +221,7 @@ TEST_F (GlassHosting, TheCardShowsTheProductsFacts)
 
     // Render it over the real window and keep the picture for a look.
     const auto picture = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
-    juce::FileOutputStream out (juce::File (TARVO_TEST_BUILD_DIR).getChildFile ("editor-about-100.png"));
-    if (out.openedOk())
-    {
-        out.setPosition (0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream (picture, out);
-    }
+    keepPicture (picture, "editor-about-100.png");
 
     // Under the card the window is dimmed: the panel's bright parts are darker than without it.
     window.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
@@ -380,4 +425,189 @@ TEST_F (GlassHosting, OnARealWindowEveryWayOutHandsTheFocusBackToTheEditor)
     press (window.getLocalPoint (card, juce::Point<float> (600.0f, 60.0f)));
     pump (50);
     EXPECT_EQ (window.getAboutCard(), card);
+}
+
+TEST_F (GlassHosting, PresetLabelTogglesTheBrowserOnGlass)
+{
+    auto& window = open();
+    auto& library = processor.presets;
+    library.loadByIndex (2, processor.parameters, processor.undoManager, processor.mixLock);
+
+    auto& browser = openBrowser();
+    auto* glass = window.getGlass();
+    ASSERT_NE (glass, nullptr);
+    EXPECT_EQ (glass->getContent(), &browser);
+    EXPECT_EQ (browser.getWidth(), 1526);
+    EXPECT_EQ (browser.getHeight(), 528);
+    EXPECT_EQ (glass->getBounds(), juce::Rectangle<int> (0, 0, 1654, 573)); // zoomed by 332 / 528
+    EXPECT_EQ (browser.getAllItems().size(), (size_t) library.items.size());
+    EXPECT_EQ (browser.selectedKey(), "F:" + library.items[2].name); // the current preset
+    EXPECT_FALSE (browser.getFilters().contains ("Quick Start"));
+    EXPECT_EQ (browser.getFilters()[3], "Mix Bus"); // the categories follow the three fixed filters
+
+    const auto picture = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+    keepPicture (picture, "editor-preset-browser.png");
+
+    window.getTopBar().onPresetClick(); // the label again closes it
+    EXPECT_EQ (window.getGlass(), nullptr);
+    EXPECT_EQ (window.getPresetBrowser(), nullptr);
+
+    // The browser and the card replace each other.
+    openBrowser();
+    openAbout();
+    EXPECT_EQ (window.getPresetBrowser(), nullptr);
+    window.showPresetBrowser (false); // leaves the card alone
+    EXPECT_NE (window.getAboutCard(), nullptr);
+    openBrowser();
+    EXPECT_EQ (window.getAboutCard(), nullptr);
+
+    // Escape and F1 of the window close it at once; Escape inside it on a later turn.
+    EXPECT_TRUE (window.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (window.getGlass(), nullptr);
+
+    openBrowser();
+    EXPECT_TRUE (window.keyPressed (juce::KeyPress (juce::KeyPress::F1Key)));
+    EXPECT_EQ (window.getPresetBrowser(), nullptr);
+    EXPECT_TRUE (window.getOverlay().helpVisible);
+
+    auto& again = openBrowser();
+    EXPECT_FALSE (window.getOverlay().helpVisible);
+    EXPECT_TRUE (again.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_NE (window.getPresetBrowser(), nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return window.getPresetBrowser() == nullptr; }));
+    EXPECT_EQ (window.getGlass(), nullptr);
+}
+
+TEST_F (GlassHosting, EachRowLoadsItsOwnPresetAndMarksItRecent)
+{
+    auto& window = open();
+    auto& library = processor.presets;
+    saveUserPreset ("Punch", "Drum Bus", -10.0f, { " snappy ", "kick" });
+    saveUserPreset ("Punch", "Guitars", -20.0f);
+    library.loadByIndex (0, processor.parameters, processor.undoManager, processor.mixLock);
+
+    // The rows: one per entry, user presets flagged, tags trimmed.
+    {
+        const auto& rows = openBrowser().getAllItems();
+        ASSERT_EQ (rows.size(), (size_t) library.items.size());
+        const auto& punch = rows[rows.size() - 2];
+        EXPECT_TRUE (punch.user);
+        EXPECT_EQ (punch.index, library.items.size() - 2);
+        EXPECT_EQ (punch.tags, juce::StringArray ({ "snappy", "kick" }));
+        EXPECT_EQ (punch.character, "CLEAN");
+        EXPECT_EQ (punch.summary, TarvoEditor::presetSummary (library.items.getReference (punch.index)));
+        EXPECT_FALSE (rows.front().user);
+        window.showPresetBrowser (false);
+    }
+
+    for (auto [category, threshold] : { std::pair { "Drum Bus", -10.0f }, std::pair { "Guitars", -20.0f } })
+    {
+        pressUserRow (openBrowser(), category, false);
+
+        const auto key = "U:" + juce::String (category) + "/Punch";
+        EXPECT_EQ (library.items[library.currentIndex()].key(), key);
+        EXPECT_EQ (library.current.key, key);
+        EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("threshold")->load(), threshold);
+        EXPECT_EQ (library.getRecents()[0], key);
+        EXPECT_EQ (window.getTopBar().getPresetName(), "Punch");
+
+        // Unless kept open, the browser goes after the load, on a later turn.
+        EXPECT_TRUE (pumpUntil ([&] { return window.getPresetBrowser() == nullptr; })) << category;
+    }
+
+    // Reopened, it selects the current preset by its browser key.
+    EXPECT_EQ (openBrowser().selectedKey(), "U:Punch");
+}
+
+TEST_F (GlassHosting, FavouritesTravelBetweenLibraryAndBrowserKeys)
+{
+    auto& window = open();
+    auto& library = processor.presets;
+    saveUserPreset ("Punch", "Drum Bus", -10.0f);
+    saveUserPreset ("Punch", "Guitars", -20.0f);
+
+    const auto factoryKey = library.items[0].key();
+    library.setFavourite (factoryKey, true);
+    library.setFavourite ("U:Drum Bus/Punch", true);
+
+    auto& browser = openBrowser();
+    EXPECT_EQ (browser.getFavourites(), juce::StringArray ("F:" + library.items[0].name, "U:Punch"));
+
+    // Unstarring the row takes the Drum Bus preset out of the stored list, and nothing else.
+    pressUserRow (browser, "Drum Bus", true);
+    EXPECT_FALSE (library.isFavourite ("U:Drum Bus/Punch"));
+    EXPECT_TRUE (library.isFavourite (factoryKey));
+
+    // One browser key names both presets called Punch: a star stars both.
+    pressUserRow (browser, "Guitars", true);
+    EXPECT_TRUE (library.isFavourite ("U:Drum Bus/Punch"));
+    EXPECT_TRUE (library.isFavourite ("U:Guitars/Punch"));
+    EXPECT_NE (window.getPresetBrowser(), nullptr); // a star loads nothing and keeps it open
+}
+
+TEST (PresetDescriptions, CharacterAndSummaryFromStoredValues)
+{
+    const struct
+    {
+        std::map<juce::String, double> values;
+        const char* character;
+        const char* summary;
+    } cases[] = {
+        { {}, "CLEAN", "SOFT \xc2\xb7 0.1 ms \xc2\xb7 0.1 s \xc2\xb7 0 dB" },
+        { { { "threshold", -20.5 } }, "CLEAN", "SOFT \xc2\xb7 0.1 ms \xc2\xb7 0.1 s \xc2\xb7 -20.5 dB" },
+        { { { "ratio", 1 }, { "attack", 5 }, { "release", 5 }, { "threshold", -14 }, { "character", 7 } },
+          "HEAT", "2:1 \xc2\xb7 30 ms \xc2\xb7 AUTO \xc2\xb7 -14 dB" },
+        { { { "ratio", 9 }, { "attack", -3 }, { "release", 2.6 }, { "threshold", -12.3456789 }, { "character", 1.6 } },
+          "IRON", "BRICK \xc2\xb7 0.1 ms \xc2\xb7 0.9 s \xc2\xb7 -12.3457 dB" },
+        { { { "character", 1.4 }, { "threshold", std::nan ("") } }, "GLOSS", "SOFT \xc2\xb7 0.1 ms \xc2\xb7 0.1 s \xc2\xb7 0 dB" },
+    };
+
+    for (auto& c : cases)
+    {
+        PresetLibrary::Entry entry;
+
+        for (auto& [id, value] : c.values)
+            entry.values.set (id, value);
+
+        EXPECT_EQ (TarvoEditor::characterName (entry), c.character) << c.summary;
+        EXPECT_EQ (TarvoEditor::presetSummary (entry), juce::String::fromUTF8 (c.summary));
+    }
+}
+
+TEST_F (GlassHosting, ShowInFolderAndDeleteActOnTheRowsOwnFile)
+{
+    tarvo::test::FakeOpener opener;
+    open();
+    auto& library = processor.presets;
+    saveUserPreset ("Punch", "Drum Bus", -10.0f);
+    saveUserPreset ("Punch", "Guitars", -20.0f);
+    const auto drums = library.items[library.items.size() - 2].file;
+    const auto guitars = library.items[library.items.size() - 1].file;
+    ASSERT_NE (drums.getParentDirectory(), guitars.getParentDirectory());
+
+    auto& browser = openBrowser();
+    browser.askQuestion = [] (const olvo::PresetBrowser::Question& q, olvo::PresetBrowser::Answer answer) { answer (1, q.name); };
+    const auto rows = browser.getAllItems();
+
+    const auto choose = [&] (const olvo::PresetBrowser::Item& row, const juce::String& text)
+    {
+        const auto menu = browser.rowMenu (row);
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().text == text && it.getItem().action)
+                return it.getItem().action(), true;
+
+        return false;
+    };
+
+    // The Guitars row's folder goes to the system's opener as one argument.
+    ASSERT_TRUE (choose (rows.back(), "Show in folder"));
+    EXPECT_EQ (opener.opened (1), juce::StringArray (guitars.getParentDirectory().getFullPathName()));
+
+    // Deleting the Drum Bus row moves its file alone to the recycle bin.
+    ASSERT_TRUE (choose (rows[rows.size() - 2], "Delete..."));
+    pump (20);
+    EXPECT_FALSE (drums.exists());
+    EXPECT_TRUE (guitars.exists());
+    EXPECT_EQ (library.items[library.items.size() - 1].category, "Guitars");
 }
