@@ -94,6 +94,10 @@ TEST_F (EditorWiring, SlotKeysSwitchAndCopy)
     // The window refreshed at once: B is lit and the undo key is off.
     EXPECT_TRUE (bar.key (olvo::TopBar::KeyId::slotB).getToggleState());
     EXPECT_FALSE (bar.key (olvo::TopBar::KeyId::undo).isEnabled());
+
+    // The confirmation gives way to the copy text of the slot now active.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
+    EXPECT_EQ (bar.key (olvo::TopBar::KeyId::copy).getButtonText(), juce::String::fromUTF8 ("B \xe2\x86\x92 A"));
 }
 
 TEST_F (EditorWiring, ABadgeWithoutAnUpdateShowsNothing)
