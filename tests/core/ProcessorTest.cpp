@@ -1,6 +1,8 @@
 #include "core/Processor.h"
 #include "support/ProcessorHarness.h"
 
+#include "support/LatencyCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -49,20 +51,7 @@ juce::AudioBuffer<float> burst (int length, double frequencyOverRate, int burstL
     return buffer;
 }
 
-/** A host's view of the processor: counts latency notifications and any notification that
-    arrives on a thread other than the message thread. */
-struct LatencyCounter : juce::AudioProcessorListener
-{
-    std::atomic<int> latencyChanges { 0 }, callsOffMessageThread { 0 };
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
-            ++callsOffMessageThread;
-        if (details.latencyChanged)
-            ++latencyChanges;
-    }
-};
+using tarvo::test::LatencyCounter;
 
 /** Turns the message loop until done() holds or the time is up; returns done(). */
 bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 3000)

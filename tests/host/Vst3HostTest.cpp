@@ -3,6 +3,8 @@
 #include "support/ProcessorHarness.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "support/LatencyCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -113,18 +115,7 @@ TEST (Vst3Host, OversamplingChangeMidStreamReachesTheHostOnItsMessageThread)
     setPlain (at4x, "oversampling", 2.0f);
     at4x.prepareToPlay (rate, blockSize);
 
-    struct Listener : juce::AudioProcessorListener
-    {
-        std::atomic<int> latencyChanges { 0 }, callsOffMessageThread { 0 };
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-        {
-            if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
-                ++callsOffMessageThread;
-            if (details.latencyChanged)
-                ++latencyChanges;
-        }
-    } listener;
+    tarvo::test::LatencyCounter listener;
 
     plugin->setPlayConfigDetails (2, 2, rate, blockSize);
     plugin->prepareToPlay (rate, blockSize);
