@@ -458,6 +458,11 @@ void PresetBrowser::ask (const Question& question, Answer answer)
     };
 
     window->enterModalState (true, juce::ModalCallbackFunction::create (std::move (finished)), true);
+
+    // Taking the focus gives it to the first key, which comes first in the window's focus order:
+    // the name field takes it instead, its text selected, so that typing replaces the name.
+    if (auto* field = window->getTextEditor ("name"))
+        field->grabKeyboardFocus();
 }
 
 //==============================================================================

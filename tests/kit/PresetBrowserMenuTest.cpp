@@ -411,6 +411,9 @@ TEST (PresetBrowserMenu, NativeDialogAndMenuUnderADisplay)
     ASSERT_NE (alert, nullptr);
     ASSERT_NE (alert->getTextEditor ("name"), nullptr);
     EXPECT_EQ (alert->getTextEditorContents ("name"), "Warm");
+    // Typing goes into the field at once and replaces the old name.
+    EXPECT_TRUE (alert->getTextEditor ("name")->hasKeyboardFocus (false));
+    EXPECT_EQ (alert->getTextEditor ("name")->getHighlightedText(), "Warm");
     alert->getTextEditor ("name")->setText ("Cool");
     alert->exitModalState (1);
     ASSERT_TRUE (pumpUntil ([&] { return host.renamed.size() == 1; }));
