@@ -21,13 +21,12 @@
 #include <map>
 #include <thread>
 
-#include "HostWindow.h"
+#include "Vst3Frame.h"
 
 using namespace tarvo::test;
 
 namespace
 {
-constexpr uint32_t editorWidth = 1040, editorHeight = 360; // the window at 100 %
 constexpr int openings = 50;
 constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
@@ -125,56 +124,6 @@ bool isMapped (const char* path)
 {
     return juce::File ("/proc/self/maps").loadFileAsString().contains (path);
 }
-
-/** Turns the test's message loop (which serves the hosted VST3's run loop) until done holds. */
-bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done() && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    return done();
-}
-
-//==============================================================================
-/** A JUCE host's plug-in window: a top-level window of the test display that the hosted VST3's
-    editor is put into. */
-class Vst3Frame
-{
-public:
-    Vst3Frame()
-    {
-        frame.setSize ((int) editorWidth, (int) editorHeight);
-        frame.addToDesktop (0);
-        frame.setVisible (true);
-    }
-
-    /** Puts the editor in: JUCE's host attaches the plug-in's view at once. */
-    void put (juce::AudioProcessorEditor& editor) { frame.addAndMakeVisible (editor); }
-
-    /** Puts the editor in and waits until the plug-in's own window shows inside, at its size. */
-    bool embed (juce::AudioProcessorEditor& editor)
-    {
-        put (editor);
-        return pumpUntil ([this] { return pluginWindowShows(); });
-    }
-
-    /** The plug-in's window lies below the host's embedding window, itself inside the frame. */
-    bool pluginWindowShows() const
-    {
-        for (const auto& w : x.below (nativeWindow(), 3))
-            if (w.depth >= 2 && w.viewable && w.width == (int) editorWidth && w.height == (int) editorHeight)
-                return true;
-        return false;
-    }
-
-    bool isEmpty() const { return x.below (nativeWindow(), 3).empty(); }
-
-private:
-    Window nativeWindow() const { return (Window) (juce::pointer_sized_uint) frame.getPeer()->getNativeHandle(); }
-
-    juce::Component frame;
-    HostWindow x { 1, 1 }; // only its connection is used
-};
 
 /** The hosted VST3's parameter with this host index. */
 juce::AudioProcessorParameter& hosted (juce::AudioPluginInstance& plugin, int index)

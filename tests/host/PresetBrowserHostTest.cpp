@@ -1,0 +1,398 @@
+// The preset browser of the built plug-ins, used as a user uses it: clicks and keys go to the
+// plug-in's own window on the test display, and the test looks at what a host and the user
+// see afterwards, the parameter values the host reads and the preset files on disk.
+
+#include "ClapTestHost.h"
+
+#include "core/PresetFile.h"
+#include "core/PresetLibrary.h"
+#include "core/Processor.h"
+#include "core/SettingsStore.h"
+#include "support/HostedVst3.h"
+#include "support/PrivateHome.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <memory>
+
+#include "Vst3Frame.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+using namespace tarvo::test;
+
+namespace
+{
+/** Input sent straight to windows of the test display, as the X server hands a user's clicks
+    and keys to the window under the pointer or in focus. Sending to the window itself keeps
+    other tests' windows on the same display out of the way. */
+class WindowInput
+{
+public:
+    explicit WindowInput (Display* d) : display (d) {}
+
+    /** A press and release of a mouse button (1 left, 3 right) at a point of the window. */
+    void click (Window window, juce::Point<float> at, unsigned int button = 1) const
+    {
+        XEvent e {};
+        auto& b = e.xbutton;
+        b.display = display;
+        b.window = window;
+        b.root = DefaultRootWindow (display);
+        b.x = juce::roundToInt (at.x);
+        b.y = juce::roundToInt (at.y);
+        Window child = 0;
+        XTranslateCoordinates (display, window, b.root, b.x, b.y, &b.x_root, &b.y_root, &child);
+        b.same_screen = True;
+        b.time = CurrentTime;
+        b.button = button;
+
+        b.type = ButtonPress;
+        b.state = 0;
+        XSendEvent (display, window, True, ButtonPressMask, &e);
+        b.type = ButtonRelease;
+        b.state = button == 1 ? Button1Mask : Button3Mask;
+        XSendEvent (display, window, True, ButtonReleaseMask, &e);
+        XFlush (display);
+    }
+
+    /** A press and release of one key. */
+    void key (Window window, KeySym symbol, unsigned int modifiers = 0) const
+    {
+        XEvent e {};
+        auto& k = e.xkey;
+        k.display = display;
+        k.window = window;
+        k.root = DefaultRootWindow (display);
+        k.same_screen = True;
+        k.time = CurrentTime;
+        k.keycode = XKeysymToKeycode (display, symbol);
+        k.state = modifiers;
+
+        k.type = KeyPress;
+        XSendEvent (display, window, True, KeyPressMask, &e);
+        k.type = KeyRelease;
+        XSendEvent (display, window, True, KeyReleaseMask, &e);
+        XFlush (display);
+    }
+
+    /** Types plain letters and spaces. */
+    void type (Window window, const juce::String& text) const
+    {
+        for (auto c : text)
+        {
+            const auto upper = juce::CharacterFunctions::isUpperCase (c);
+            const auto symbol = c == ' ' ? (KeySym) XK_space : (KeySym) juce::CharacterFunctions::toLowerCase (c);
+            key (window, symbol, upper ? ShiftMask : 0);
+        }
+    }
+
+private:
+    Display* display;
+};
+
+/** The windows of this process on the display whose title is `title`. */
+std::vector<Window> ownWindowsTitled (Display* display, const juce::String& title)
+{
+    // Other tests' windows on the display may go while they are looked at.
+    XSync (display, False);
+    const auto previousHandler = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    std::vector<Window> found;
+    const auto pidAtom = XInternAtom (display, "_NET_WM_PID", False);
+
+    std::function<void (Window, int)> visit = [&] (Window parent, int depth)
+    {
+        Window root = 0, grandParent = 0;
+        Window* list = nullptr;
+        unsigned int count = 0;
+        if (depth > 4 || XQueryTree (display, parent, &root, &grandParent, &list, &count) == 0)
+            return;
+
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            const auto hasPid = XGetWindowProperty (display, list[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                                                    &items, &after, &data) == Success && data != nullptr && items == 1;
+            const auto ours = hasPid && (pid_t) *reinterpret_cast<unsigned long*> (data) == getpid();
+            if (data != nullptr)
+                XFree (data);
+
+            XTextProperty name {};
+            if (ours && XGetWMName (display, list[i], &name) != 0 && name.value != nullptr)
+            {
+                if (title == juce::String::fromUTF8 ((const char*) name.value, (int) name.nitems))
+                    found.push_back (list[i]);
+                XFree (name.value);
+            }
+
+            visit (list[i], depth + 1);
+        }
+
+        if (list != nullptr)
+            XFree (list);
+    };
+
+    visit (DefaultRootWindow (display), 1);
+    XSync (display, False);
+    XSetErrorHandler (previousHandler);
+    return found;
+}
+
+//==============================================================================
+/** One built plug-in with its editor open in a host window of the test display. */
+struct HostedEditor
+{
+    virtual ~HostedEditor() = default;
+
+    /** The plug-in's own window (the editor at 100 %), or 0 when it failed to show. */
+    virtual Window window() const = 0;
+    /** Turns the host's main loop, which serves the plug-in's, until done holds. */
+    virtual bool loopUntil (const std::function<bool()>& done, int timeoutMs = 10000) = 0;
+    /** A parameter's plain value as the host reads it. */
+    virtual double hostValue (const juce::String& id) = 0;
+
+    /** Turns the loop for a while: time for what the plug-in does on later turns. */
+    void settle (int ms = 300)
+    {
+        const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+        loopUntil ([until] { return juce::Time::getMillisecondCounter() >= until; }, ms + 1000);
+    }
+
+    HostWindow x { 1, 1 }; // the test's own X connection, for input and for looking
+};
+
+/** The VST3 through JUCE's VST3 hosting, in a JUCE host's plug-in window. */
+struct HostedVst3Editor : HostedEditor
+{
+    HostedVst3Editor()
+    {
+        plugin = loadBuiltVst3();
+        if (plugin != nullptr)
+            editor.reset (plugin->createEditorIfNeeded());
+        if (editor != nullptr)
+            frame.embed (*editor);
+    }
+
+    ~HostedVst3Editor() override
+    {
+        editor.reset();
+        plugin.reset();
+    }
+
+    Window window() const override { return frame.pluginWindow(); }
+    bool loopUntil (const std::function<bool()>& done, int timeoutMs) override { return pumpUntil (done, timeoutMs); }
+
+    double hostValue (const juce::String& id) override
+    {
+        const auto& ids = tarvo::parameterIds();
+        const auto index = (int) (std::find_if (ids.begin(), ids.end(), [&] (const char* i) { return id == i; }) - ids.begin());
+        const auto normalised = plugin->getParameters()[index]->getValue();
+        return reference.parameters.getParameter (id)->convertFrom0to1 (normalised);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    Vst3Frame frame;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    TarvoProcessor reference; // for the parameters' ranges
+};
+
+/** The CLAP through its entry, in a bare X window as a CLAP host gives it. */
+struct HostedClapEditor : HostedEditor
+{
+    HostedClapEditor()
+    {
+        if (host.createPlugin() && host.gui()->create (host.plugin, CLAP_WINDOW_API_X11, false))
+            embedClapEditor (host, parent);
+        loopUntil ([this] { return window() != 0; }, 10000);
+    }
+
+    ~HostedClapEditor() override
+    {
+        if (host.plugin != nullptr)
+            host.gui()->destroy (host.plugin);
+        host.destroyPlugin();
+    }
+
+    Window window() const override
+    {
+        const auto children = parent.children();
+        return children.size() == 1 && children[0].viewable && children[0].width == (int) editorWidth
+                       && children[0].height == (int) editorHeight
+                   ? children[0].id
+                   : 0;
+    }
+
+    bool loopUntil (const std::function<bool()>& done, int timeoutMs) override
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! done() && juce::Time::getMillisecondCounter() < deadline)
+            host.runLoopOnce();
+        return done();
+    }
+
+    double hostValue (const juce::String& id) override { return host.value (id); }
+
+    ClapTestHost host;
+    HostWindow parent { editorWidth, editorHeight };
+};
+
+//==============================================================================
+/** A private home with three user presets of "Mix Bus", no update check and no window scale. */
+struct HomeWithPresets : PrivateHome
+{
+    HomeWithPresets()
+    {
+        juce::PropertiesFile settings (olvo::settings::defaultSettingsFile(), olvo::settings::settingsOptions());
+        settings.setValue ("checkForUpdates", false);
+        settings.saveIfNeeded();
+
+        PresetLibrary library;
+        for (const auto& [name, values] : presets)
+        {
+            PresetLibrary::Entry entry;
+            entry.name = name;
+            entry.category = "Mix Bus";
+            entry.factory = false;
+            for (const auto& [id, value] : values)
+                entry.values.set (id, value);
+            juce::String error;
+            EXPECT_TRUE (library.saveUserPreset (entry, error)) << error;
+        }
+    }
+
+    /** The row of a user preset under "User": the library's order, which is the order in which
+        the preset folder lists the files. */
+    static int userRow (const juce::String& name)
+    {
+        PresetLibrary library;
+        int row = 0;
+        for (const auto& entry : library.items)
+            if (! entry.factory && entry.name != name)
+                ++row;
+            else if (! entry.factory)
+                return row;
+        ADD_FAILURE() << "no user preset " << name;
+        return 0;
+    }
+
+    juce::File presetFile (const juce::String& name) const
+    {
+        return tarvo::PresetFile::fileIn (PresetLibrary::userPresetFolder().getChildFile ("Mix Bus"), name);
+    }
+
+    juce::File trashed (const juce::String& name) const
+    {
+        return root.getChildFile (".local/share/Trash/files").getChildFile (presetFile (name).getFileName());
+    }
+
+    using Values = std::vector<std::pair<juce::String, double>>;
+    const std::vector<std::pair<juce::String, Values>> presets {
+        { "Amber Glue", { { "threshold", -21.0 }, { "ratio", 3 }, { "attack", 2 }, { "release", 4 }, { "mix", 80.0 },
+                          { "makeup", 3.5 }, { "drive", 2.0 }, { "character", 2 }, { "sc_hpf", 1 }, { "sc_freq", 4 },
+                          { "auto_gain", 1 } } },
+        { "Brass Tight", { { "threshold", -9.0 }, { "ratio", 4 } } },
+        { "Cobalt Soft", { { "threshold", -30.0 }, { "ratio", 0 } } },
+    };
+};
+
+// Where things are in the window at 100 %. The browser (1526 x 528) is drawn on the glass
+// overlay zoomed by 332 / 528, its top left at (64, 22) of the overlay.
+const juce::Point<float> presetLabel { 280.0f, 19.0f };
+
+juce::Point<float> inBrowser (float x, float y)
+{
+    constexpr float zoom = 332.0f / 528.0f;
+    return { (64.0f + x) * zoom, (22.0f + y) * zoom };
+}
+
+const auto userFilter = inBrowser (133.0f, 108.0f + 31.0f * 10.0f + 14.0f); // the last of 11 filters
+
+juce::Point<float> listRow (int r)
+{
+    return inBrowser (310.0f, 140.0f + 40.0f * (float) r + 19.0f);
+}
+
+enum class Format { vst3, clap };
+
+class PresetBrowserInHost : public ::testing::TestWithParam<Format>
+{
+};
+} // namespace
+
+TEST_P (PresetBrowserInHost, LoadsRenamesAndDeletesUserPresetsByMouseAndKeys)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display with a window manager (tools/run-tests.sh provides one)";
+
+    HomeWithPresets home;
+    std::unique_ptr<HostedEditor> hosted;
+    if (GetParam() == Format::vst3)
+        hosted = std::make_unique<HostedVst3Editor>();
+    else
+        hosted = std::make_unique<HostedClapEditor>();
+
+    const auto window = hosted->window();
+    ASSERT_NE (window, 0u) << "the editor did not show";
+    const WindowInput input (hosted->x.display);
+    hosted->settle (500);
+
+    // Open the browser from the preset label, show the user presets, click the first one.
+    const auto openUserList = [&]
+    {
+        input.click (window, presetLabel);
+        hosted->settle();
+        input.click (window, userFilter);
+        hosted->settle();
+    };
+
+    openUserList();
+    input.click (window, listRow (home.userRow ("Amber Glue")));
+    const auto& amber = home.presets[0].second;
+    EXPECT_TRUE (hosted->loopUntil ([&] { return std::abs (hosted->hostValue ("threshold") - -21.0) < 1e-3; }));
+    for (const auto& [id, value] : amber)
+        EXPECT_NEAR (hosted->hostValue (id), value, 1e-3) << id;
+    hosted->settle();
+
+    // A right-click on a row opens its menu; the arrows reach the entry, Return chooses it and
+    // its dialog opens.
+    const auto chooseFromRowMenu = [&] (const juce::String& preset, int entry, const juce::String& dialogTitle)
+    {
+        const auto display = hosted->x.display;
+        input.click (window, listRow (home.userRow (preset)), 3);
+        EXPECT_TRUE (hosted->loopUntil ([&] { return ! ownWindowsTitled (display, "menu").empty(); }));
+        for (int i = 0; i < entry; ++i)
+            input.key (window, XK_Down);
+        input.key (window, XK_Return);
+        EXPECT_TRUE (hosted->loopUntil ([&] { return ! ownWindowsTitled (display, dialogTitle).empty(); }));
+        hosted->settle();
+        const auto dialogs = ownWindowsTitled (display, dialogTitle);
+        return dialogs.empty() ? (Window) 0 : dialogs.front();
+    };
+
+    // The entries below the name: Load, Add to favourites, Rename..., Delete..., Show in folder.
+    openUserList();
+    const auto renameDialog = chooseFromRowMenu ("Brass Tight", 3, "Rename preset");
+    ASSERT_NE (renameDialog, 0u);
+    input.type (renameDialog, "Brass Tighter");
+    input.key (renameDialog, XK_Return);
+    EXPECT_TRUE (hosted->loopUntil ([&] { return home.presetFile ("Brass Tighter").existsAsFile(); }));
+    EXPECT_FALSE (home.presetFile ("Brass Tight").exists());
+
+    const auto deleteDialog = chooseFromRowMenu ("Cobalt Soft", 4, "Delete preset");
+    ASSERT_NE (deleteDialog, 0u);
+    input.key (deleteDialog, XK_Return);
+    EXPECT_TRUE (hosted->loopUntil ([&] { return home.trashed ("Cobalt Soft").existsAsFile(); }));
+    EXPECT_FALSE (home.presetFile ("Cobalt Soft").exists());
+    EXPECT_TRUE (home.presetFile ("Amber Glue").existsAsFile());
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, PresetBrowserInHost, ::testing::Values (Format::vst3, Format::clap),
+                          [] (const auto& test) { return test.param == Format::vst3 ? "Vst3" : "Clap"; });
