@@ -1,11 +1,13 @@
 #include "editor/Editor.h"
 #include "editor/NoticePopup.h"
+#include "editor/SaveAsPopup.h"
 #include "kit/Palette.h"
 
 #include "core/SettingsTestSupport.h"
 #include "services/CheckerTestSupport.h"
 #include "services/OnlineJobs.h"
 #include "support/FakeOpener.h"
+#include "support/RepaintRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +113,7 @@ struct GlassHosting : public ::testing::Test
 
     /** Writes a user preset file; the library lists it and makes it current. */
     void saveUserPreset (const juce::String& name, const juce::String& category, float threshold,
-                         const juce::StringArray& tags = {})
+                         const juce::StringArray& tags = {}, int character = 0)
     {
         PresetLibrary::Entry entry;
         entry.name = name;
@@ -119,6 +121,7 @@ struct GlassHosting : public ::testing::Test
         entry.factory = false;
         entry.tags = tags;
         entry.values.set ("threshold", threshold);
+        entry.values.set ("character", character);
         juce::String error;
         EXPECT_TRUE (processor.presets.saveUserPreset (entry, error)) << error;
     }
@@ -134,6 +137,18 @@ struct GlassHosting : public ::testing::Test
         const auto at = star ? browser.starBounds ((int) (row - rows.begin()) - browser.getFirstRow()).getCentre()
                              : juce::Point<float> (browser.columns().nameX + 10.0f, bounds.getCentreY());
         browser.mouseDown (pressAt (browser, at));
+    }
+
+    /** Runs the action of a row menu's entry; false when the menu has no such entry. */
+    static bool choose (olvo::PresetBrowser& browser, const olvo::PresetBrowser::Item& row, const juce::String& text)
+    {
+        const auto menu = browser.rowMenu (row);
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().text == text && it.getItem().action)
+                return it.getItem().action(), true;
+
+        return false;
     }
 
     static juce::String updatesRow (const olvo::AboutCard& card) { return card.getRows().at (1).value; }
@@ -589,25 +604,191 @@ TEST_F (GlassHosting, ShowInFolderAndDeleteActOnTheRowsOwnFile)
     browser.askQuestion = [] (const olvo::PresetBrowser::Question& q, olvo::PresetBrowser::Answer answer) { answer (1, q.name); };
     const auto rows = browser.getAllItems();
 
-    const auto choose = [&] (const olvo::PresetBrowser::Item& row, const juce::String& text)
-    {
-        const auto menu = browser.rowMenu (row);
-
-        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-            if (it.getItem().text == text && it.getItem().action)
-                return it.getItem().action(), true;
-
-        return false;
-    };
-
     // The Guitars row's folder goes to the system's opener as one argument.
-    ASSERT_TRUE (choose (rows.back(), "Show in folder"));
+    ASSERT_TRUE (choose (browser, rows.back(), "Show in folder"));
     EXPECT_EQ (opener.opened (1), juce::StringArray (guitars.getParentDirectory().getFullPathName()));
 
     // Deleting the Drum Bus row moves its file alone to the recycle bin.
-    ASSERT_TRUE (choose (rows[rows.size() - 2], "Delete..."));
+    ASSERT_TRUE (choose (browser, rows[rows.size() - 2], "Delete..."));
     pump (20);
     EXPECT_FALSE (drums.exists());
     EXPECT_TRUE (guitars.exists());
     EXPECT_EQ (library.items[library.items.size() - 1].category, "Guitars");
+}
+
+TEST_F (GlassHosting, EachCharacterGetsItsOwnChipColours)
+{
+    open();
+    const struct
+    {
+        const char* preset;
+        int character;
+        const char* chip;
+        juce::Colour fill, text;
+    } looks[] = {
+        { "Clean one", 0, "CLEAN", palette::cleanChipFill(), palette::windowBackground() },
+        { "Gloss one", 1, "GLOSS", palette::glossChipFill(), palette::glossChipText() },
+        { "Iron one", 2, "IRON", palette::ironChipFill(), palette::ironChipText() },
+        { "Heat one", 3, "HEAT", palette::heatChipFill(), palette::heatChipText() },
+    };
+
+    for (auto& look : looks)
+        saveUserPreset (look.preset, "Guitars", -10.0f, {}, look.character);
+
+    auto& browser = openBrowser();
+    browser.setFilter ("User");
+    const auto picture = browser.createComponentSnapshot (browser.getLocalBounds(), true, 1.0f);
+    const auto rows = browser.visibleItems();
+
+    const auto near = [] (juce::Colour a, juce::Colour b, int tolerance)
+    {
+        return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+               && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+    };
+
+    for (auto& look : looks)
+    {
+        const auto row = std::find_if (rows.begin(), rows.end(), [&] (auto& r) { return r.name == look.preset; });
+        ASSERT_NE (row, rows.end()) << look.preset;
+        EXPECT_EQ (row->character, look.chip);
+
+        // The chip's left end is its fill; somewhere in its text the text colour shows.
+        const auto x = (int) std::ceil (browser.columns().characterX);
+        const auto y = (int) browser.rowBounds ((int) (row - rows.begin()) - browser.getFirstRow()).getY() + 9;
+        EXPECT_TRUE (near (picture.getPixelAt (x + 2, y + 10), look.fill, 2)) << look.chip;
+
+        bool textShows = false;
+        for (int px = x + 5; px < x + 40; ++px)
+            for (int py = y + 3; py < y + 17; ++py)
+                textShows = textShows || near (picture.getPixelAt (px, py), look.text, 40);
+        EXPECT_TRUE (textShows) << look.chip;
+    }
+}
+
+TEST_F (GlassHosting, SaveAsClosesTheBrowserThenOpensTheSaveAsPopUp)
+{
+    auto& window = open();
+    auto& browser = openBrowser();
+
+    browser.button (olvo::PresetBrowser::ButtonId::saveAs).onClick();
+    EXPECT_EQ (window.getPresetBrowser(), &browser); // never inside the browser's own handler
+    EXPECT_FALSE (window.getOverlay().isShowingSomething());
+
+    ASSERT_TRUE (pumpUntil ([&] { return window.getGlass() == nullptr; }));
+    EXPECT_EQ (window.getPresetBrowser(), nullptr);
+    EXPECT_NE (dynamic_cast<tarvo::ui::SaveAsPopup*> (window.getOverlay().popup.get()), nullptr);
+}
+
+TEST_F (GlassHosting, KeepOpenDecidesWhetherALoadClosesTheBrowser)
+{
+    auto& window = open();
+    saveUserPreset ("Punch", "Drum Bus", -10.0f);
+    auto& settings = *olvo::settings::settingsFile();
+
+    const struct
+    {
+        const char* setting; // empty: not stored
+        bool staysOpen;
+    } cases[] = { { "", false }, { "0", false }, { "1", true } };
+
+    for (auto& c : cases)
+    {
+        if (juce::String (c.setting).isEmpty())
+            settings.removeValue ("presetsKeepOpen");
+        else
+            settings.setValue ("presetsKeepOpen", juce::String (c.setting) == "1");
+
+        processor.presets.loadByIndex (0, processor.parameters, processor.undoManager, processor.mixLock);
+        auto& browser = openBrowser();
+        EXPECT_EQ (browser.button (olvo::PresetBrowser::ButtonId::keepOpen).on, c.staysOpen) << c.setting;
+        pressUserRow (browser, "Drum Bus", false);
+        EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("threshold")->load(), -10.0f) << c.setting;
+        pump (50);
+        EXPECT_EQ (window.getPresetBrowser() != nullptr, c.staysOpen) << c.setting;
+        window.showPresetBrowser (false);
+    }
+
+    // The KEEP OPEN key switches the setting.
+    auto& key = openBrowser().button (olvo::PresetBrowser::ButtonId::keepOpen);
+    key.onClick();
+    EXPECT_FALSE (settings.getBoolValue ("presetsKeepOpen", true));
+    key.onClick();
+    EXPECT_TRUE (settings.getBoolValue ("presetsKeepOpen", false));
+}
+
+TEST_F (GlassHosting, TheOpenBrowserFollowsLibraryChanges)
+{
+    auto& window = open();
+    saveUserPreset ("Punch", "Drum Bus", -10.0f);
+    saveUserPreset ("Snap", "Guitars", -20.0f);
+    olvo::settings::settingsFile()->setValue ("presetsKeepOpen", true);
+    processor.presets.loadByIndex (0, processor.parameters, processor.undoManager, processor.mixLock);
+
+    auto& browser = openBrowser();
+    pressUserRow (browser, "Drum Bus", false);
+    EXPECT_EQ (window.getTopBar().getPresetName(), "Punch");
+    pump (50);
+
+    // Undoing the load changes the current preset behind the browser: it is drawn again.
+    auto* recorder = new tarvo::test::RepaintRecorder();
+    browser.setCachedComponentImage (recorder);
+    recorder->areas.clear();
+    pump (50);
+    EXPECT_TRUE (recorder->areas.empty());
+    EXPECT_TRUE (window.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_TRUE (pumpUntil ([&] { return ! recorder->areas.empty(); }));
+    EXPECT_EQ (window.getTopBar().getPresetName(), processor.presets.items[0].name);
+    browser.setCachedComponentImage (nullptr);
+
+    // A rename and a delete made in the browser show in its rows at once.
+    browser.askQuestion = [] (const olvo::PresetBrowser::Question&, olvo::PresetBrowser::Answer answer) { answer (1, "Snappier"); };
+    const auto userRow = [&] (const juce::String& name)
+    {
+        const auto& rows = browser.getAllItems();
+        return std::find_if (rows.begin(), rows.end(), [&] (auto& r) { return r.user && r.name == name; });
+    };
+
+    ASSERT_TRUE (choose (browser, *userRow ("Snap"), "Rename..."));
+    EXPECT_EQ (userRow ("Snap"), browser.getAllItems().end());
+    EXPECT_NE (userRow ("Snappier"), browser.getAllItems().end());
+
+    ASSERT_TRUE (choose (browser, *userRow ("Punch"), "Delete..."));
+    EXPECT_EQ (userRow ("Punch"), browser.getAllItems().end());
+    EXPECT_EQ (browser.countFor ("User"), 1);
+    EXPECT_EQ (browser.getAllItems().size(), (size_t) processor.presets.items.size());
+}
+
+TEST_F (GlassHosting, ARowWhosePresetLeftTheLibraryDoesNothing)
+{
+    tarvo::test::FakeOpener opener;
+    open();
+    auto& library = processor.presets;
+    saveUserPreset ("Punch", "Drum Bus", -10.0f);
+    saveUserPreset ("Snap", "Guitars", -20.0f);
+    library.loadByIndex (0, processor.parameters, processor.undoManager, processor.mixLock);
+
+    auto& browser = openBrowser();
+    browser.askQuestion = [] (const olvo::PresetBrowser::Question& q, olvo::PresetBrowser::Answer answer) { answer (1, q.name + " 2"); };
+    const auto stale = browser.getAllItems().back();
+    const auto file = library.items[stale.index].file;
+
+    // The last preset's file goes while the browser is open: its row's index is past the end.
+    ASSERT_TRUE (file.deleteFile());
+    library.rescan();
+    ASSERT_EQ (library.items.size(), stale.index);
+    const auto current = library.current.key;
+    const auto recents = library.getRecents();
+
+    pressUserRow (browser, "Guitars", false);
+    EXPECT_EQ (library.current.key, current);
+    EXPECT_EQ (library.getRecents(), recents);
+    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("threshold")->load(),
+                     (float) library.items[0].values.getWithDefault ("threshold", 0.0));
+
+    for (auto entry : { "Show in folder", "Rename...", "Delete..." })
+        EXPECT_TRUE (choose (browser, stale, entry)) << entry;
+    pump (200);
+    EXPECT_FALSE (opener.record().exists());
+    EXPECT_EQ (library.items.getLast().name, "Punch");
+    EXPECT_TRUE (library.items.getLast().file.existsAsFile());
 }
