@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,7 @@ public:
             if ((run.run_type != Run::RT_Iteration && ! isMedian) || run.error_occurred || counter == run.counters.end())
                 continue;
             const auto name = run.run_name.str();
-            if (std::find (order.begin(), order.end(), name) == order.end())
-                order.push_back (name);
+            names.insert (name);
             if (isMedian)
                 medians[name] = counter->second.value;
             else
@@ -59,23 +59,31 @@ public:
     void printRatios() const
     {
         FILE* out = dynamic_cast<benchmark::ConsoleReporter*> (display) != nullptr ? stdout : stderr;
-        bool printedHeading = false;
-        for (const auto& name : order)
-            for (const auto& comparison : comparisons)
+        // Sorted by label ("1x CLEAN", "1x GLOSS", ... "2x CLEAN"), whatever order the runs took.
+        std::vector<std::pair<std::string, std::string>> lines;
+        for (const auto& comparison : comparisons)
+        {
+            const size_t first = lines.size();
+            const double peer = figure (comparison.peer);
+            for (const auto& name : names)
             {
                 if (name.rfind (comparison.ours, 0) != 0)
                     continue;
-                if (! printedHeading)
-                    std::fprintf (out, "\nrealtime, ours / darc (1 or more: we are faster)\n");
-                printedHeading = true;
-
-                const std::string label = comparison.label + describe (name.substr (std::strlen (comparison.ours)));
-                const double peer = figure (comparison.peer);
+                char ratio[96];
                 if (peer <= 0.0)
-                    std::fprintf (out, "%s / darc: no figure (%s was skipped or filtered out)\n", label.c_str(), comparison.peer);
+                    std::snprintf (ratio, sizeof (ratio), "no figure (%s was skipped or filtered out)", comparison.peer);
                 else
-                    std::fprintf (out, "%s / darc: %.2f\n", label.c_str(), figure (name) / peer);
+                    std::snprintf (ratio, sizeof (ratio), "%.2f", figure (name) / peer);
+                lines.emplace_back (comparison.label + describe (name.substr (std::strlen (comparison.ours))), ratio);
             }
+            std::sort (lines.begin() + (std::ptrdiff_t) first, lines.end());
+        }
+
+        if (lines.empty())
+            return;
+        std::fprintf (out, "\nrealtime, ours / darc (1 or more: we are faster)\n");
+        for (const auto& [label, ratio] : lines)
+            std::fprintf (out, "%s / darc: %s\n", label.c_str(), ratio.c_str());
     }
 
 private:
@@ -107,7 +115,7 @@ private:
     benchmark::BenchmarkReporter* display = benchmark::CreateDefaultDisplayReporter();
     std::map<std::string, std::vector<double>> realtime;
     std::map<std::string, double> medians;
-    std::vector<std::string> order;
+    std::set<std::string> names;
 };
 } // namespace
 
