@@ -1,13 +1,12 @@
+#include "bench/Programme.h"
 #include "core/Processor.h"
 
 #include <benchmark/benchmark.h>
 
-#include <random>
-
 namespace
 {
-constexpr double hostRate = 48000.0;
-constexpr int blockSize = 256;
+using bench::blockSize;
+using bench::hostRate;
 
 void setPlain (TarvoProcessor& p, const char* id, float plainValue)
 {
@@ -15,63 +14,90 @@ void setPlain (TarvoProcessor& p, const char* id, float plainValue)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
-/** A loud, busy programme: two tones and noise near -6 dBFS, different on each side. */
-juce::AudioBuffer<float> makeProgramme (int numSamples)
+/** Picks a choice by its label, so a reordered list cannot silently change what is timed.
+    False if there is no such choice. */
+bool setChoice (TarvoProcessor& p, const char* id, const juce::String& label)
 {
-    juce::AudioBuffer<float> programme (2, numSamples);
-    std::minstd_rand random (1);
-    std::uniform_real_distribution<float> noise (-0.1f, 0.1f);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const double t = i / hostRate;
-            programme.setSample (ch, i,
-                                 (float) (0.3 * std::sin (2 * M_PI * (80.0 + 20 * ch) * t)
-                                          + 0.2 * std::sin (2 * M_PI * 1250.0 * t)) + noise (random));
-        }
-    return programme;
+    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (p.parameters.getParameter (id));
+    if (choice == nullptr || ! choice->choices.contains (label))
+        return false;
+    setPlain (p, id, (float) choice->choices.indexOf (label));
+    return true;
 }
 
-/** processBlock of a compressing HEAT setting, stereo at 48 kHz in 256-sample blocks; the
-    oversampling choice (0 = 1x, 1 = 2x, 2 = 4x) is the argument. Reports seconds of audio per
-    second of CPU as "realtime". */
-void processBlock (benchmark::State& state)
+/** Oversampling factor (1, 2, 4) as the "oversampling" choice label. */
+juce::String oversamplingLabel (int64_t factor)
+{
+    return juce::String (factor) + "x";
+}
+
+/** processBlock of a compressing setting (threshold -24 dB, 2:1, drive 5) in the given character,
+    stereo at 48 kHz in 256-sample blocks; the oversampling factor (1, 2, 4) is the argument.
+    Reports seconds of audio per second of CPU as "realtime" and the mean gain reduction in dB. */
+void runProcessor (benchmark::State& state, const char* character, bench::Feed feed, bool bypass)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     TarvoProcessor processor;
-    setPlain (processor, "oversampling", (float) state.range (0));
+    if (! (setChoice (processor, "oversampling", oversamplingLabel (state.range (0)))
+           && setChoice (processor, "ratio", "2:1") && setChoice (processor, "character", character)))
+    {
+        state.SkipWithError ("a choice the benchmark sets no longer exists");
+        return;
+    }
     setPlain (processor, "threshold", -24.0f);
-    setPlain (processor, "ratio", 2.0f);
-    setPlain (processor, "character", 3.0f);
     setPlain (processor, "drive", 5.0f);
+    setPlain (processor, "bypass", bypass ? 1.0f : 0.0f);
     processor.prepareToPlay (hostRate, blockSize);
 
-    constexpr int programmeBlocks = 64;
-    const auto programme = makeProgramme (blockSize * programmeBlocks);
+    const auto programme = bench::makeProgramme (blockSize * bench::programmeBlocks);
     juce::AudioBuffer<float> buffer (2, blockSize);
+    buffer.clear();
     juce::MidiBuffer midi;
     int block = 0;
+    double reductionDb = 0.0;
 
     for (auto _ : state)
     {
-        for (int ch = 0; ch < 2; ++ch)
-            buffer.copyFrom (ch, 0, programme, ch, block * blockSize, blockSize);
-        block = (block + 1) % programmeBlocks;
+        if (feed == bench::Feed::programme)
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.copyFrom (ch, 0, programme[(size_t) ch].data() + block * blockSize, blockSize);
+        else
+            buffer.clear();
+        block = (block + 1) % bench::programmeBlocks;
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        reductionDb += processor.gainReductionDb.load (std::memory_order_relaxed);
     }
 
-    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / hostRate,
-                                                     benchmark::Counter::kIsRate);
+    bench::reportRealtime (state);
+    state.counters["reduction_dB"] = benchmark::Counter (reductionDb, benchmark::Counter::kAvgIterations);
 }
+
+void processBlock (benchmark::State& state, const char* character)
+{
+    runProcessor (state, character, bench::Feed::programme, false);
+}
+
+void processBlockIdle (benchmark::State& state, const char* character)
+{
+    runProcessor (state, character, bench::Feed::silence, false);
+}
+
+void processBlockBypassed (benchmark::State& state, const char* character)
+{
+    runProcessor (state, character, bench::Feed::programme, true);
+}
+
 /** Up and down with nothing in between, through `OversamplerType` built for the given exponent. */
 template <typename OversamplerType, typename Make>
 void runOversampler (benchmark::State& state, Make make)
 {
     auto oversampler = make ((int) state.range (0));
     oversampler->initProcessing (blockSize);
-    const auto programme = makeProgramme (blockSize);
-    juce::AudioBuffer<float> buffer (programme);
+    const auto programme = bench::makeProgramme (blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (int ch = 0; ch < 2; ++ch)
+        buffer.copyFrom (ch, 0, programme[(size_t) ch].data(), blockSize);
 
     for (auto _ : state)
     {
@@ -81,8 +107,7 @@ void runOversampler (benchmark::State& state, Make make)
         oversampler->processSamplesDown (block);
     }
 
-    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / hostRate,
-                                                     benchmark::Counter::kIsRate);
+    bench::reportRealtime (state);
 }
 
 /** The product's oversampler alone. */
@@ -102,6 +127,13 @@ void juceOversamplerOnly (benchmark::State& state)
 
 BENCHMARK (oversamplerOnly)->ArgName ("oversampling")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK (juceOversamplerOnly)->ArgName ("oversampling")->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
-BENCHMARK (processBlock)->ArgName ("oversampling")->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+// Every character at every oversampling factor; names read e.g. "processBlock/HEAT/oversampling:2".
+BENCHMARK_CAPTURE (processBlock, CLEAN, "CLEAN")->ArgName ("oversampling")->Arg (1)->Arg (2)->Arg (4)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlock, GLOSS, "GLOSS")->ArgName ("oversampling")->Arg (1)->Arg (2)->Arg (4)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlock, IRON, "IRON")->ArgName ("oversampling")->Arg (1)->Arg (2)->Arg (4)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlock, HEAT, "HEAT")->ArgName ("oversampling")->Arg (1)->Arg (2)->Arg (4)->Unit (benchmark::kMicrosecond);
+
+// What a bus costs while silent, and while bypassed.
+BENCHMARK_CAPTURE (processBlockIdle, HEAT, "HEAT")->ArgName ("oversampling")->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlockBypassed, HEAT, "HEAT")->ArgName ("oversampling")->Arg (1)->Unit (benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 #include "dsp/CharacterChannel.h"
 
 #include "dsp/Double2.h"
+#include "dsp/Float8.h"
 #include "dsp/FilterDesign.h"
 #include "dsp/Smoother.h"
 
@@ -45,14 +46,14 @@ struct BiquadPair
 
     // With y = b0 x + z1 substituted, the states no longer wait for y: the chain from one sample
     // to the next is a multiply and a subtract. Rounding moves in the last bits of a double only.
-    BiquadPair (const Biquad& l, const Biquad& r) noexcept
+    TARVO_INLINE BiquadPair (const Biquad& l, const Biquad& r) noexcept
         : b0 (Double2::of (l.b0, r.b0)), c1 (Double2::of (l.b1 - l.a1 * l.b0, r.b1 - r.a1 * r.b0)),
           c2 (Double2::of (l.b2 - l.a2 * l.b0, r.b2 - r.a2 * r.b0)), a1 (Double2::of (l.a1, r.a1)),
           a2 (Double2::of (l.a2, r.a2)), z1 (Double2::of (l.z1, r.z1)), z2 (Double2::of (l.z2, r.z2))
     {
     }
 
-    Double2 process (Double2 x) noexcept
+    TARVO_INLINE Double2 process (Double2 x) noexcept
     {
         const auto y = b0 * x + z1;
         const auto previous = z1;
@@ -61,7 +62,7 @@ struct BiquadPair
         return y;
     }
 
-    void storeState (Biquad& l, Biquad& r) const noexcept
+    TARVO_INLINE void storeState (Biquad& l, Biquad& r) const noexcept
     {
         l.z1 = z1.lane0();
         l.z2 = z2.lane0();
@@ -130,7 +131,52 @@ void CharacterChannel::clearState() noexcept
     matchGain = 1.0f;
 }
 
-template <bool withEnvelope, bool withLimit>
+namespace
+{
+/** (l, r, l, r, ...) across a vector. */
+template <typename Vector>
+TARVO_INLINE Vector repeatPair (float l, float r) noexcept
+{
+    alignas (32) float lanes[sizeof (Vector) / sizeof (float)];
+    for (size_t i = 0; i < std::size (lanes); i += 2)
+    {
+        lanes[i] = l;
+        lanes[i + 1] = r;
+    }
+    return Vector::load (lanes);
+}
+} // namespace
+
+template <typename Vector, bool withEnvelope, bool withLimit>
+int CharacterChannel::saturate (const Saturation& c, const Stretch& s, int from, int numSamples) noexcept
+{
+    // Nothing carries over from one sample to the next here: as many stereo samples a round as
+    // the vector holds. The narrow vector takes odd counts (the buffers have room for one more).
+    constexpr int samplesPerRound = (int) (sizeof (Vector) / sizeof (float)) / 2;
+    constexpr bool wholeRoundsOnly = samplesPerRound > 2;
+    const auto inputScale = Vector::broadcast (c.inputScale), bias = Vector::broadcast (c.bias);
+    const auto biasTanh = repeatPair<Vector> (c.biasTanhLeft, c.biasTanhRight);
+    const auto undoScale = repeatPair<Vector> (c.undoScaleLeft, c.undoScaleRight);
+    const auto limitScale = Vector::broadcast (c.extraLimit), limitFactor = Vector::broadcast (0.6f);
+    const auto half = Vector::broadcast (0.5f);
+
+    int i = from;
+    for (; wholeRoundsOnly ? i + samplesPerRound <= numSamples : i < numSamples; i += samplesPerRound)
+    {
+        const auto yi = Vector::load (s.y + 2 * i);
+        const auto d = Vector::loadSpread (s.drive + i);
+        const auto ei = withEnvelope ? Vector::load (s.e + 2 * i) : Vector::broadcast (0.0f);
+        const auto t = tanh ((yi * d + ei) * inputScale + bias);
+        auto wi = ((t - biasTanh) * undoScale - ei) * Vector::loadSpread (s.inverseDrive + i);
+        if constexpr (withLimit)
+            if (anyGreater (abs (wi), half)) // below, the limit passes w unchanged
+                wi = extraLimit (wi, Vector::loadSpread (s.limitTerm + i) * limitScale * limitFactor);
+        wi.store (s.w + 2 * i);
+    }
+    return i;
+}
+
+template <bool wide, bool withEnvelope, bool withLimit>
 void CharacterChannel::runPair (CharacterChannel& left, CharacterChannel& right, const float* dryLeft,
                                 const float* dryRight, const StageControls& controls, float* wetLeft,
                                 float* wetRight, int numSamples) noexcept
@@ -139,32 +185,27 @@ void CharacterChannel::runPair (CharacterChannel& left, CharacterChannel& right,
     // nothing carries over, two stereo samples share one vector: (left, right, left, right).
     constexpr int padded = maxBlock + 1;
     alignas (16) float dry[2 * padded], y[2 * padded], e[2 * padded], w[2 * padded];
-    float gain[padded], evenAmount[padded], drive[padded], inverseDrive[padded], limitTerm[padded];
     for (int i = 0; i < numSamples; ++i)
     {
         dry[2 * i] = dryLeft[i];
         dry[2 * i + 1] = dryRight[i];
-        gain[i] = controls.gain[i];
-        evenAmount[i] = controls.evenAmount[i];
-        drive[i] = controls.drive[i];
-        inverseDrive[i] = controls.inverseDrive[i];
-        limitTerm[i] = controls.limitTerm[i];
     }
-    // An odd count leaves one harmless sample at the end of the paired passes.
+    // An odd count leaves one harmless sample at the end of the paired passes, which also read
+    // the control value just past the end.
     dry[2 * numSamples] = dry[2 * numSamples + 1] = 0.0f;
-    gain[numSamples] = evenAmount[numSamples] = limitTerm[numSamples] = 0.0f;
-    drive[numSamples] = inverseDrive[numSamples] = 1.0f;
+    const float* gain = controls.gain;
+    const float* evenAmount = controls.evenAmount;
+    const float* drive = controls.drive;
 
-    auto channelPair = [&] (float CharacterChannel::*field) {
+    auto channelPair = [&] (float CharacterChannel::*field) TARVO_LAMBDA_INLINE {
         return Float4::of (left.*field, right.*field, left.*field, right.*field);
     };
     const auto& s = left.record;
-    const auto inputScale = Float4::broadcast (s.inputScale), bias = Float4::broadcast (s.bias);
+    const auto inputScale = Float4::broadcast (s.inputScale);
     const auto envelopeAmount = Float4::broadcast (s.envelopeAmount);
-    const auto biasTanh = channelPair (&CharacterChannel::biasTanh), normaliser = channelPair (&CharacterChannel::normaliser);
+    const auto normaliser = channelPair (&CharacterChannel::normaliser);
     // Divisions cost more than the rest of the stage's arithmetic; products by reciprocals instead.
     const auto undoScale = normaliser * (Float4::broadcast (1.0f) / inputScale);
-    const auto limitScale = Float4::broadcast (s.extraLimit), limitFactor = Float4::broadcast (0.6f);
     const auto four = Float4::broadcast (4.0f), minusFour = Float4::broadcast (-4.0f);
 
     for (int i = 0; i < numSamples; i += 2)
@@ -182,24 +223,21 @@ void CharacterChannel::runPair (CharacterChannel& left, CharacterChannel& right,
         const auto keep = Float4::broadcast (1.0f) - envelopeCoeff;
         for (int i = 0; i < numSamples; ++i)
         {
-            envelope = envelope * keep + Float4::loadPair (y + 2 * i) * envelopeCoeff;
+            envelope = unfused (Float4::loadPair (y + 2 * i) * envelopeCoeff) + envelope * keep;
             (envelope * Float4::broadcast (drive[i]) * envelopeAmount).storePair (e + 2 * i);
         }
         e[2 * numSamples] = e[2 * numSamples + 1] = 0.0f;
     }
 
-    for (int i = 0; i < numSamples; i += 2)
-    {
-        const auto yi = Float4::load (y + 2 * i);
-        const auto d = Float4::loadSpread (drive + i);
-        const auto ei = withEnvelope ? Float4::load (e + 2 * i) : Float4::broadcast (0.0f);
-        const auto t = tanh ((yi * d + ei) * inputScale + bias);
-        auto wi = ((t - biasTanh) * undoScale - ei) * Float4::loadSpread (inverseDrive + i);
-        if constexpr (withLimit)
-            if (anyGreater (abs (wi), Float4::broadcast (0.5f))) // below, the limit passes w unchanged
-                wi = extraLimit (wi, Float4::loadSpread (limitTerm + i) * limitScale * limitFactor);
-        wi.store (w + 2 * i);
-    }
+    const Saturation saturation { s.inputScale, s.bias, s.extraLimit, left.biasTanh, right.biasTanh,
+                                  undoScale.lane0(), undoScale.lane1() };
+    const Stretch stretch { y, e, drive, controls.inverseDrive, controls.limitTerm, w };
+    int done = 0;
+#if TARVO_HAS_AVX2_PATH
+    if constexpr (wide)
+        done = saturate<Float8, withEnvelope, withLimit> (saturation, stretch, 0, numSamples);
+#endif
+    saturate<Float4, withEnvelope, withLimit> (saturation, stretch, done, numSamples);
 
     switch (left.numActiveTones)
     {
@@ -217,7 +255,7 @@ template <int numTones>
 void CharacterChannel::matchAndFilter (CharacterChannel& left, CharacterChannel& right, const float* y,
                                        const float* w, float* wetLeft, float* wetRight, int numSamples) noexcept
 {
-    auto channelPair = [&] (float CharacterChannel::*field) { return Float4::of (left.*field, right.*field); };
+    auto channelPair = [&] (float CharacterChannel::*field) TARVO_LAMBDA_INLINE { return Float4::of (left.*field, right.*field); };
     const auto powerCoeff = channelPair (&CharacterChannel::powerCoeff), matchCoeff = channelPair (&CharacterChannel::matchCoeff);
     auto inPower = channelPair (&CharacterChannel::inPower), outPower = channelPair (&CharacterChannel::outPower);
     auto matchGain = channelPair (&CharacterChannel::matchGain);
@@ -242,8 +280,8 @@ void CharacterChannel::matchAndFilter (CharacterChannel& left, CharacterChannel&
         inPower = firstIn * powerCoeff + inShare.highPair();
         const auto target = min (max (sqrt ((Float4::joinLow (firstIn, inPower) + tiny)
                                             / (Float4::joinLow (firstOut, outPower) + tiny)), half), two);
-        const auto firstGain = matchGain * matchCoeff + target * matchTake;
-        matchGain = firstGain * matchCoeff + target.highPair() * matchTake;
+        const auto firstGain = unfused (target * matchTake) + matchGain * matchCoeff;
+        matchGain = unfused (target.highPair() * matchTake) + firstGain * matchCoeff;
         (ws * Float4::joinLow (firstGain, matchGain)).store (matched + 2 * i);
     }
     for (int i = pairEnd; i < numSamples; ++i)
@@ -254,7 +292,7 @@ void CharacterChannel::matchAndFilter (CharacterChannel& left, CharacterChannel&
         outPower = outPower * powerCoeff + w2 * powerTake;
         inPower = inPower * powerCoeff + y2 * powerTake;
         const auto target = min (max (sqrt ((inPower + tiny) / (outPower + tiny)), half), two);
-        matchGain = matchGain * matchCoeff + target * matchTake;
+        matchGain = unfused (target * matchTake) + matchGain * matchCoeff;
         (wi * matchGain).storePair (matched + 2 * i);
     }
 
@@ -279,7 +317,7 @@ void CharacterChannel::matchAndFilter (CharacterChannel& left, CharacterChannel&
     for (auto* channel : { &left, &right })
     {
         const bool isLeft = channel == &left;
-        auto lane = [isLeft] (Float4 p) { return isLeft ? p.lane0() : p.lane1(); };
+        auto lane = [isLeft] (Float4 p) TARVO_LAMBDA_INLINE { return isLeft ? p.lane0() : p.lane1(); };
         channel->inPower = lane (inPower);
         channel->outPower = lane (outPower);
         channel->matchGain = lane (matchGain);
@@ -290,22 +328,57 @@ void CharacterChannel::matchAndFilter (CharacterChannel& left, CharacterChannel&
     tone2.storeState (left.tone[2], right.tone[2]);
 }
 
-void CharacterChannel::processPair (CharacterChannel& left, CharacterChannel& right, const float* dryLeft,
-                                    const float* dryRight, const StageControls& controls, float* wetLeft,
-                                    float* wetRight, int numSamples) noexcept
+template <bool wide>
+void CharacterChannel::processPairWith (const PairArguments& a) noexcept
 {
     // The characters differ in which parts they use; each combination gets its own loop.
-    const bool withEnvelope = left.record.envelopeAmount != 0.0f;
-    const bool withLimit = left.record.extraLimit > 0.0f;
-    auto runner = withEnvelope ? (withLimit ? runPair<true, true> : runPair<true, false>)
-                               : (withLimit ? runPair<false, true> : runPair<false, false>);
+    const bool withEnvelope = a.left.record.envelopeAmount != 0.0f;
+    const bool withLimit = a.left.record.extraLimit > 0.0f;
 
-    for (int start = 0; start < numSamples; start += maxBlock)
+    for (int start = 0; start < a.numSamples; start += maxBlock)
     {
-        const StageControls part { controls.gain + start, controls.evenAmount + start, controls.drive + start,
-                                   controls.inverseDrive + start, controls.limitTerm + start };
-        runner (left, right, dryLeft + start, dryRight + start, part, wetLeft + start, wetRight + start,
-                std::min (maxBlock, numSamples - start));
+        const auto& c = a.controls;
+        const StageControls part { c.gain + start, c.evenAmount + start, c.drive + start, c.inverseDrive + start,
+                                   c.limitTerm + start };
+        const int n = std::min (maxBlock, a.numSamples - start);
+        auto* dryLeft = a.dryLeft + start;
+        auto* dryRight = a.dryRight + start;
+        auto* wetLeft = a.wetLeft + start;
+        auto* wetRight = a.wetRight + start;
+        if (withEnvelope && withLimit)
+            runPair<wide, true, true> (a.left, a.right, dryLeft, dryRight, part, wetLeft, wetRight, n);
+        else if (withEnvelope)
+            runPair<wide, true, false> (a.left, a.right, dryLeft, dryRight, part, wetLeft, wetRight, n);
+        else if (withLimit)
+            runPair<wide, false, true> (a.left, a.right, dryLeft, dryRight, part, wetLeft, wetRight, n);
+        else
+            runPair<wide, false, false> (a.left, a.right, dryLeft, dryRight, part, wetLeft, wetRight, n);
     }
 }
+void CharacterChannel::processPair (CharacterChannel& left, CharacterChannel& right, const float* dryLeft,
+                                    const float* dryRight, const StageControls& controls, float* wetLeft,
+                                    float* wetRight, int numSamples, InstructionSet instructions) noexcept
+{
+    const PairArguments arguments { left, right, dryLeft, dryRight, controls, wetLeft, wetRight, numSamples };
+#if TARVO_HAS_AVX2_PATH
+    if (instructions == InstructionSet::avx2)
+        return processPairAvx2 (arguments);
+#else
+    (void) instructions;
+#endif
+    processPairPlain (arguments);
+}
+
+void CharacterChannel::processPairPlain (const PairArguments& a) noexcept
+{
+    processPairWith<false> (a);
+}
+
+#if TARVO_HAS_AVX2_PATH
+void CharacterChannel::processPairAvx2 (const PairArguments& a) noexcept
+{
+    processPairWith<true> (a);
+}
+#endif
+
 } // namespace tarvo

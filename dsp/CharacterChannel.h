@@ -2,6 +2,7 @@
 
 #include "dsp/Biquad.h"
 #include "dsp/Float4.h"
+#include "dsp/InstructionSet.h"
 
 #include <array>
 #include <cmath>
@@ -31,19 +32,21 @@ DriveState makeDriveState (float driveGain) noexcept;
 
 /** HEAT's extra limit on four values: magnitudes up to 0.5 pass unchanged, the excess above is
     compressed the more, the larger `bend` (limit term x amount x 0.6). */
-inline Float4 extraLimit (Float4 w, Float4 bend) noexcept
+template <typename Vector>
+TARVO_INLINE Vector extraLimit (Vector w, Vector bend) noexcept
 {
-    const auto half = Float4::broadcast (0.5f);
+    const auto half = Vector::broadcast (0.5f);
     const auto magnitude = abs (w);
-    const auto u = (magnitude - half) / Float4::broadcast (0.500001f);
-    const auto limited = half + half * u / (bend * u + Float4::broadcast (1.0f));
+    const auto u = (magnitude - half) / Vector::broadcast (0.500001f);
+    const auto limited = half + half * u / (bend * u + Vector::broadcast (1.0f));
     return selectGreater (magnitude, half, copySign (limited, w), w);
 }
 
 /** The extra limit of one sample, for a drive's limit term and a character's amount. */
 float extraLimit (float w, float limitTerm, float amount) noexcept;
 
-/** Per-sample values shared by both channels of a bank, for one stretch of samples. */
+/** Per-sample values shared by both channels of a bank, for one stretch of samples. Each array is
+    read one value past the stretch; that value is not used. */
 struct StageControls
 {
     const float* gain;       // linear gain of the reduction, g
@@ -71,10 +74,11 @@ public:
 
     /** Runs the left and right dry samples, compressed by the per-sample gain, through two channels
         configured alike (a bank), writing the stage outputs. With `right` the same object as `left`
-        (mono) the right inputs must equal the left ones. */
+        (mono) the right inputs must equal the left ones. Runs the code built for `instructions`
+        (which the processor must offer). */
     static void processPair (CharacterChannel& left, CharacterChannel& right, const float* dryLeft,
                              const float* dryRight, const StageControls& controls, float* wetLeft,
-                             float* wetRight, int numSamples) noexcept;
+                             float* wetRight, int numSamples, InstructionSet instructions) noexcept;
 
     int getCharacter() const noexcept { return character; }
 
@@ -82,13 +86,48 @@ public:
     static constexpr int maxBlock = 64;
 
 private:
-    template <bool withEnvelope, bool withLimit>
-    static void runPair (CharacterChannel& left, CharacterChannel& right, const float* dryLeft,
+    struct PairArguments
+    {
+        CharacterChannel& left;
+        CharacterChannel& right;
+        const float* dryLeft;
+        const float* dryRight;
+        const StageControls& controls;
+        float* wetLeft;
+        float* wetRight;
+        int numSamples;
+    };
+
+    /** The saturation's constants for both channels. */
+    struct Saturation
+    {
+        float inputScale, bias, extraLimit, biasTanhLeft, biasTanhRight, undoScaleLeft, undoScaleRight;
+    };
+
+    /** One stretch's interleaved stereo buffers and per-sample controls. */
+    struct Stretch
+    {
+        const float *y, *e, *drive, *inverseDrive, *limitTerm;
+        float* w;
+    };
+
+    /** The saturation from sample `from` on, as many samples as whole rounds of `Vector` cover;
+        returns where it stopped. */
+    template <typename Vector, bool withEnvelope, bool withLimit>
+    TARVO_INLINE static int saturate (const Saturation& c, const Stretch& s, int from, int numSamples) noexcept;
+
+    template <bool wide>
+    TARVO_INLINE static void processPairWith (const PairArguments& a) noexcept;
+    static void processPairPlain (const PairArguments& a) noexcept;
+    TARVO_AVX2_TARGET static void processPairAvx2 (const PairArguments& a) noexcept;
+
+    template <bool wide, bool withEnvelope, bool withLimit>
+    TARVO_INLINE static void runPair (CharacterChannel& left, CharacterChannel& right, const float* dryLeft,
                          const float* dryRight, const StageControls& controls, float* wetLeft, float* wetRight,
                          int numSamples) noexcept;
 
     template <int numTones>
-    static void matchAndFilter (CharacterChannel& left, CharacterChannel& right, const float* y, const float* w,
+    TARVO_INLINE static void matchAndFilter (CharacterChannel& left, CharacterChannel& right, const float* y, const float* w,
                                 float* wetLeft, float* wetRight, int numSamples) noexcept;
 
     std::array<Biquad, 3> tone {};

@@ -159,7 +159,35 @@ void CompressorEngine::reset() noexcept
     fadeFromCharacter = -1;
 }
 
+void CompressorEngine::setInstructionSet (InstructionSet set) noexcept
+{
+    instructions = std::min (set, availableInstructionSet());
+}
+
 void CompressorEngine::process (float* left, float* right, int numSamples) noexcept
+{
+#if TARVO_HAS_AVX2_PATH
+    if (instructions == InstructionSet::avx2)
+        return processAvx2 (left, right, numSamples);
+#endif
+    processPlain (left, right, numSamples);
+}
+
+void CompressorEngine::processPlain (float* left, float* right, int numSamples) noexcept
+{
+    processWith (left, right, numSamples);
+}
+
+#if TARVO_HAS_AVX2_PATH
+void CompressorEngine::processAvx2 (float* left, float* right, int numSamples) noexcept
+{
+    processWith (left, right, numSamples);
+}
+#endif
+
+// The same code serves both copies of the audio path: everything below is forced inline into
+// processPlain and processAvx2, and each copy is built with its own instructions.
+void CompressorEngine::processWith (float* left, float* right, int numSamples) noexcept
 {
     const bool mono = left == right;
     for (int start = 0; start < numSamples; start += chunkSize)
@@ -263,15 +291,17 @@ void CompressorEngine::followEnvelope (int numSamples) noexcept
     const bool withSlowStage = autoRelease;
 
     // Weighted sums, with the target's share worked out off the chain: from one sample to the next
-    // each follower waits for a multiply, an add and the choice.
+    // each follower waits for a multiply, an add (one fused step where the processor has it) and
+    // the choice.
     const auto attackTake = one - attack, releaseTake = one - release;
     const auto riseTake = one - rise, fallTake = one - fall;
-    auto follow = [&] (Float4 target) {
-        envelope = selectGreater (target, envelope, envelope * attack + target * attackTake,
-                                  envelope * release + target * releaseTake);
+    auto follow = [&] (Float4 target) TARVO_LAMBDA_INLINE {
+        envelope = selectGreater (target, envelope, unfused (target * attackTake) + envelope * attack,
+                                  unfused (target * releaseTake) + envelope * release);
         if (! withSlowStage)
             return envelope;
-        slow = selectGreater (envelope, slow, slow * rise + envelope * riseTake, slow * fall + envelope * fallTake);
+        slow = selectGreater (envelope, slow, unfused (envelope * riseTake) + slow * rise,
+                              unfused (envelope * fallTake) + slow * fall);
         return max (envelope, slow);
     };
 
@@ -332,7 +362,7 @@ void CompressorEngine::runBank (int bank, const float* left, const float* right,
     const StageControls controls { chunk.gain.data(), chunk.evenAmount.data(), chunk.drive.data(),
                                    chunk.inverseDrive.data(), chunk.limitTerm.data() };
     CharacterChannel::processPair (channels[0], mono ? channels[0] : channels[1], left, mono ? left : right,
-                                   controls, wetLeft, wetRight, numSamples);
+                                   controls, wetLeft, wetRight, numSamples, instructions);
 }
 
 void CompressorEngine::crossfade (int numSamples, bool mono) noexcept

@@ -57,6 +57,11 @@ public:
     /** Processes two arrays in place. The same array for both is mono: processed once. */
     void process (float* left, float* right, int numSamples) noexcept;
 
+    /** The instructions process() uses: the best this processor offers unless a test asked for
+        another one it can run. Not while process() runs. */
+    void setInstructionSet (InstructionSet set) noexcept;
+    InstructionSet getInstructionSet() const noexcept { return instructions; }
+
     /** Gain reduction after the last processed sample, in dB (>= 0). */
     float getGainReductionDb() const noexcept { return gainReductionDb; }
 
@@ -80,24 +85,30 @@ private:
     /** Per-sample values of one stretch of samples, shared by both channels. */
     struct Chunk
     {
+        // The character stage reads one control value past a stretch; its value does not matter.
+        static constexpr size_t padded = chunkSize + 4;
         std::array<float, chunkSize> level, threshold, reduction;
-        std::array<float, chunkSize> gain, evenAmount, drive, inverseDrive, limitTerm, makeupGain, mix, delta, bypass;
+        std::array<float, padded> gain, evenAmount, drive, inverseDrive, limitTerm;
+        std::array<float, chunkSize> makeupGain, mix, delta, bypass;
         std::array<float, chunkSize> wetLeft, wetRight, oldLeft, oldRight;
         bool plainWet = false; // mix 1, delta 0 and bypass 0 all through: the output is wet x make-up
     };
 
+    void processPlain (float* left, float* right, int numSamples) noexcept;
+    TARVO_AVX2_TARGET void processAvx2 (float* left, float* right, int numSamples) noexcept;
+    TARVO_INLINE void processWith (float* left, float* right, int numSamples) noexcept;
     void startCrossfade (int newCharacter) noexcept;
     void configureBank (int bank, int newCharacter) noexcept;
-    void processChunk (float* left, float* right, int numSamples, bool mono) noexcept;
-    void computeControls (const float* left, const float* right, int numSamples, bool mono) noexcept;
-    void detectPeaks (const float* left, const float* right, int numSamples, bool mono) noexcept;
-    void followEnvelope (int numSamples) noexcept;
-    void computeMakeup (int numSamples) noexcept;
-    void runBank (int bank, const float* left, const float* right, float* wetLeft, float* wetRight,
+    TARVO_INLINE void processChunk (float* left, float* right, int numSamples, bool mono) noexcept;
+    TARVO_INLINE void computeControls (const float* left, const float* right, int numSamples, bool mono) noexcept;
+    TARVO_INLINE void detectPeaks (const float* left, const float* right, int numSamples, bool mono) noexcept;
+    TARVO_INLINE void followEnvelope (int numSamples) noexcept;
+    TARVO_INLINE void computeMakeup (int numSamples) noexcept;
+    TARVO_INLINE void runBank (int bank, const float* left, const float* right, float* wetLeft, float* wetRight,
                   int numSamples, bool mono) noexcept;
-    void crossfade (int numSamples, bool mono) noexcept;
-    void mixOutput (float* left, float* right, int numSamples, bool mono) const noexcept;
-    static bool fillSmoothed (Smoother& smoother, float* values, int numSamples) noexcept;
+    TARVO_INLINE void crossfade (int numSamples, bool mono) noexcept;
+    TARVO_INLINE void mixOutput (float* left, float* right, int numSamples, bool mono) const noexcept;
+    TARVO_INLINE static bool fillSmoothed (Smoother& smoother, float* values, int numSamples) noexcept;
 
     float thresholdOffset = 0.0f;
     int calibratedRatio = -1; // ratio index thresholdOffset was worked out for
@@ -108,6 +119,7 @@ private:
     float autoGainDb = 0.0f;
     bool autoRelease = true;
     int sidechainDesigned = -1;
+    InstructionSet instructions = availableInstructionSet();
     int activeBank = 0;
     int currentCharacter = 1;
     int fadeFromCharacter = -1;

@@ -11,43 +11,43 @@ struct Double2
 #if TARVO_SSE2
     __m128d v;
 
-    static Double2 broadcast (double x) noexcept { return { _mm_set1_pd (x) }; }
-    static Double2 of (double a, double b) noexcept { return { _mm_setr_pd (a, b) }; }
+    TARVO_INLINE static Double2 broadcast (double x) noexcept { return { _mm_set1_pd (x) }; }
+    TARVO_INLINE static Double2 of (double a, double b) noexcept { return { _mm_setr_pd (a, b) }; }
     /** Lanes 0 and 1 of four floats. */
-    static Double2 fromLow (Float4 f) noexcept { return { _mm_cvtps_pd (f.v) }; }
+    TARVO_INLINE static Double2 fromLow (Float4 f) noexcept { return { _mm_cvtps_pd (f.v) }; }
     /** Lanes 2 and 3 of four floats. */
-    static Double2 fromHigh (Float4 f) noexcept { return { _mm_cvtps_pd (_mm_movehl_ps (f.v, f.v)) }; }
+    TARVO_INLINE static Double2 fromHigh (Float4 f) noexcept { return { _mm_cvtps_pd (_mm_movehl_ps (f.v, f.v)) }; }
     /** Rounded to float into lanes 0 and 1. */
-    Float4 toFloat() const noexcept { return { _mm_cvtpd_ps (v) }; }
+    TARVO_INLINE Float4 toFloat() const noexcept { return { _mm_cvtpd_ps (v) }; }
     /** Both rounded to float: `low` into lanes 0 and 1, `high` into 2 and 3. */
-    static Float4 toFloat (Double2 low, Double2 high) noexcept
+    TARVO_INLINE static Float4 toFloat (Double2 low, Double2 high) noexcept
     {
         return { _mm_movelh_ps (_mm_cvtpd_ps (low.v), _mm_cvtpd_ps (high.v)) };
     }
     /** Two floats from memory. */
-    static Double2 loadFloats (const float* p) noexcept
+    TARVO_INLINE static Double2 loadFloats (const float* p) noexcept
     {
         return { _mm_cvtps_pd (Float4::loadTwo (p)) };
     }
     /** Both rounded to float and written to memory. */
-    void storeFloats (float* p) const noexcept
+    TARVO_INLINE void storeFloats (float* p) const noexcept
     {
         Float4::storeTwo (p, _mm_cvtpd_ps (v));
     }
-    double lane0() const noexcept { return _mm_cvtsd_f64 (v); }
-    double lane1() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
+    TARVO_INLINE double lane0() const noexcept { return _mm_cvtsd_f64 (v); }
+    TARVO_INLINE double lane1() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
 
-    friend Double2 operator+ (Double2 a, Double2 b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
-    friend Double2 operator- (Double2 a, Double2 b) noexcept { return { _mm_sub_pd (a.v, b.v) }; }
-    friend Double2 operator* (Double2 a, Double2 b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
-    friend Double2 operator/ (Double2 a, Double2 b) noexcept { return { _mm_div_pd (a.v, b.v) }; }
-    friend Double2 min (Double2 a, Double2 b) noexcept { return { _mm_min_pd (a.v, b.v) }; }
-    friend Double2 max (Double2 a, Double2 b) noexcept { return { _mm_max_pd (a.v, b.v) }; }
+    TARVO_INLINE friend Double2 operator+ (Double2 a, Double2 b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
+    TARVO_INLINE friend Double2 operator- (Double2 a, Double2 b) noexcept { return { _mm_sub_pd (a.v, b.v) }; }
+    TARVO_INLINE friend Double2 operator* (Double2 a, Double2 b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
+    TARVO_INLINE friend Double2 operator/ (Double2 a, Double2 b) noexcept { return { _mm_div_pd (a.v, b.v) }; }
+    TARVO_INLINE friend Double2 min (Double2 a, Double2 b) noexcept { return { _mm_min_pd (a.v, b.v) }; }
+    TARVO_INLINE friend Double2 max (Double2 a, Double2 b) noexcept { return { _mm_max_pd (a.v, b.v) }; }
 
     /** c[0] + c[1] x + ... + c[N-1] x^(N-1), by Estrin's scheme: pairs first, then pairs of pairs,
         so that the chain of dependent operations is short and neighbouring samples overlap. */
     template <size_t N>
-    static __m128d polynomial (__m128d x, const double (&c)[N]) noexcept
+    TARVO_INLINE static __m128d polynomial (__m128d x, const double (&c)[N]) noexcept
     {
         __m128d terms[N];
         for (size_t i = 0; i < N; ++i)
@@ -65,7 +65,7 @@ struct Double2
     }
 
     /** e^x for |x| <= 700, to within a few units in the last place of a double. */
-    friend Double2 exp (Double2 x) noexcept
+    TARVO_INLINE friend Double2 exp (Double2 x) noexcept
     {
         // x = k ln 2 + r with |r| <= ln 2 / 2; adding 1.5 * 2^52 rounds x / ln 2 to the integer k
         // and leaves k in the low bits, from where it goes straight into the exponent field.
@@ -87,7 +87,7 @@ struct Double2
     }
 
     /** Natural logarithm of positive, normal numbers, to within a few units in the last place. */
-    friend Double2 log (Double2 x) noexcept
+    TARVO_INLINE friend Double2 log (Double2 x) noexcept
     {
         // x = 2^e * m with m in [sqrt 0.5, sqrt 2); ln m = 2 atanh (s), s = (m - 1) / (m + 1).
         const __m128d one = _mm_set1_pd (1.0);
@@ -117,43 +117,43 @@ struct Double2
 #else
     double x[2];
 
-    static Double2 broadcast (double a) noexcept { return { { a, a } }; }
-    static Double2 of (double a, double b) noexcept { return { { a, b } }; }
-    static Double2 fromLow (Float4 f) noexcept { return { { f.x[0], f.x[1] } }; }
-    static Double2 fromHigh (Float4 f) noexcept { return { { f.x[2], f.x[3] } }; }
-    Float4 toFloat() const noexcept { return Float4::of ((float) x[0], (float) x[1]); }
-    static Float4 toFloat (Double2 low, Double2 high) noexcept
+    TARVO_INLINE static Double2 broadcast (double a) noexcept { return { { a, a } }; }
+    TARVO_INLINE static Double2 of (double a, double b) noexcept { return { { a, b } }; }
+    TARVO_INLINE static Double2 fromLow (Float4 f) noexcept { return { { f.x[0], f.x[1] } }; }
+    TARVO_INLINE static Double2 fromHigh (Float4 f) noexcept { return { { f.x[2], f.x[3] } }; }
+    TARVO_INLINE Float4 toFloat() const noexcept { return Float4::of ((float) x[0], (float) x[1]); }
+    TARVO_INLINE static Float4 toFloat (Double2 low, Double2 high) noexcept
     {
         return Float4::of ((float) low.x[0], (float) low.x[1], (float) high.x[0], (float) high.x[1]);
     }
-    static Double2 loadFloats (const float* p) noexcept { return { { p[0], p[1] } }; }
-    void storeFloats (float* p) const noexcept
+    TARVO_INLINE static Double2 loadFloats (const float* p) noexcept { return { { p[0], p[1] } }; }
+    TARVO_INLINE void storeFloats (float* p) const noexcept
     {
         p[0] = (float) x[0];
         p[1] = (float) x[1];
     }
-    double lane0() const noexcept { return x[0]; }
-    double lane1() const noexcept { return x[1]; }
+    TARVO_INLINE double lane0() const noexcept { return x[0]; }
+    TARVO_INLINE double lane1() const noexcept { return x[1]; }
 
-    friend Double2 operator+ (Double2 a, Double2 b) noexcept { return { { a.x[0] + b.x[0], a.x[1] + b.x[1] } }; }
-    friend Double2 operator- (Double2 a, Double2 b) noexcept { return { { a.x[0] - b.x[0], a.x[1] - b.x[1] } }; }
-    friend Double2 operator* (Double2 a, Double2 b) noexcept { return { { a.x[0] * b.x[0], a.x[1] * b.x[1] } }; }
-    friend Double2 operator/ (Double2 a, Double2 b) noexcept { return { { a.x[0] / b.x[0], a.x[1] / b.x[1] } }; }
-    friend Double2 min (Double2 a, Double2 b) noexcept
+    TARVO_INLINE friend Double2 operator+ (Double2 a, Double2 b) noexcept { return { { a.x[0] + b.x[0], a.x[1] + b.x[1] } }; }
+    TARVO_INLINE friend Double2 operator- (Double2 a, Double2 b) noexcept { return { { a.x[0] - b.x[0], a.x[1] - b.x[1] } }; }
+    TARVO_INLINE friend Double2 operator* (Double2 a, Double2 b) noexcept { return { { a.x[0] * b.x[0], a.x[1] * b.x[1] } }; }
+    TARVO_INLINE friend Double2 operator/ (Double2 a, Double2 b) noexcept { return { { a.x[0] / b.x[0], a.x[1] / b.x[1] } }; }
+    TARVO_INLINE friend Double2 min (Double2 a, Double2 b) noexcept
     {
         return { { b.x[0] < a.x[0] ? b.x[0] : a.x[0], b.x[1] < a.x[1] ? b.x[1] : a.x[1] } };
     }
-    friend Double2 max (Double2 a, Double2 b) noexcept
+    TARVO_INLINE friend Double2 max (Double2 a, Double2 b) noexcept
     {
         return { { a.x[0] < b.x[0] ? b.x[0] : a.x[0], a.x[1] < b.x[1] ? b.x[1] : a.x[1] } };
     }
-    friend Double2 exp (Double2 a) noexcept { return { { std::exp (a.x[0]), std::exp (a.x[1]) } }; }
-    friend Double2 log (Double2 a) noexcept { return { { std::log (a.x[0]), std::log (a.x[1]) } }; }
+    TARVO_INLINE friend Double2 exp (Double2 a) noexcept { return { { std::exp (a.x[0]), std::exp (a.x[1]) } }; }
+    TARVO_INLINE friend Double2 log (Double2 a) noexcept { return { { std::log (a.x[0]), std::log (a.x[1]) } }; }
 #endif
 
     /** tanh to within a few units in the last place of a double: rounded to float it is the float
         tanh (within its own rounding), at a fraction of the cost of the library's. */
-    friend Double2 tanh (Double2 a) noexcept
+    TARVO_INLINE friend Double2 tanh (Double2 a) noexcept
     {
         // Beyond |a| = 20 tanh is 1 in double; the clamp keeps e^(2a) finite.
         const auto twoA = min (max (a + a, broadcast (-40.0)), broadcast (40.0));

@@ -37,7 +37,7 @@ public:
 
     /** reductionDb of four values at once: the same arithmetic, each branch worked out and the
         right one chosen. */
-    Float4 reductionsDb (Float4 over) const noexcept
+    TARVO_INLINE Float4 reductionsDb (Float4 over) const noexcept
     {
         if (soft)
         {

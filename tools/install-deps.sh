@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the benchmark need.
-# Idempotent and non-interactive; both README commands call it.
+# Idempotent and non-interactive; both README commands call it. Extra package names given as
+# arguments are installed the same way (tools/install-bench-deps.sh adds the benchmark's).
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,7 @@ packages=(
   fonts-dejavu-core
   xvfb xauth matchbox-window-manager x11-utils
   openssl
+  "$@"
 )
 
 missing=()

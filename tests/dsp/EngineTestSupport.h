@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,9 +50,20 @@ inline void applySettings (CompressorEngine& e, const EngineSettings& s)
     e.deltaSmoother.target = s.delta ? 1.0f : 0.0f;
 }
 
+/** The instructions the engine tests run on: the best this processor has, or SSE2 where
+    TARVO_TEST_INSTRUCTIONS says "sse2" (the test run that covers older processors). */
+inline InstructionSet instructionsUnderTest()
+{
+    const char* asked = std::getenv ("TARVO_TEST_INSTRUCTIONS");
+    if (asked != nullptr && std::string (asked) == "sse2")
+        return std::min (InstructionSet::sse2, availableInstructionSet());
+    return availableInstructionSet();
+}
+
 /** An engine prepared at a rate and started with the settings, smoothers at their targets. */
 inline void prepareEngine (CompressorEngine& e, float rate, const EngineSettings& s)
 {
+    e.setInstructionSet (instructionsUnderTest());
     applySettings (e, s);
     e.setEngineRate (rate);
     e.update();
