@@ -6,6 +6,7 @@
 #include "dsp/Smoother.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tarvo
 {
@@ -70,6 +71,64 @@ struct BiquadPair
         r.z2 = z2.lane1();
     }
 };
+
+#if TARVO_HAS_AVX2_PATH
+/** Two sections of the chain side by side, each on both channels: lanes (first left, first right,
+    second left, second right). The second works one sample behind the first, on what the first
+    gave the step before, so that both step together. The same arithmetic as BiquadPair. */
+struct BiquadQuad
+{
+    using Doubles = double __attribute__ ((vector_size (32)));
+    using Mask = long long __attribute__ ((vector_size (32)));
+
+    Doubles b0, c1, c2, a1, a2, z1, z2;
+
+    TARVO_INLINE BiquadQuad (const Biquad& firstL, const Biquad& firstR, const Biquad& secondL,
+                             const Biquad& secondR) noexcept
+    {
+        const Biquad* s[] = { &firstL, &firstR, &secondL, &secondR };
+        for (int k = 0; k < 4; ++k)
+        {
+            b0[k] = s[k]->b0;
+            c1[k] = s[k]->b1 - s[k]->a1 * s[k]->b0;
+            c2[k] = s[k]->b2 - s[k]->a2 * s[k]->b0;
+            a1[k] = s[k]->a1;
+            a2[k] = s[k]->a2;
+            z1[k] = s[k]->z1;
+            z2[k] = s[k]->z2;
+        }
+    }
+
+    TARVO_INLINE Doubles process (Doubles x) noexcept
+    {
+        const auto y = b0 * x + z1;
+        const auto previous = z1;
+        z1 = (c1 * x + z2) - a1 * previous;
+        z2 = c2 * x - a2 * previous;
+        return y;
+    }
+
+    /** A step in which only the lanes set in `live` have a sample: the others keep their state. */
+    TARVO_INLINE Doubles process (Doubles x, Mask live) noexcept
+    {
+        const auto oldZ1 = z1, oldZ2 = z2;
+        const auto y = process (x);
+        z1 = live ? z1 : oldZ1;
+        z2 = live ? z2 : oldZ2;
+        return y;
+    }
+
+    TARVO_INLINE void storeState (Biquad& firstL, Biquad& firstR, Biquad& secondL, Biquad& secondR) const noexcept
+    {
+        Biquad* s[] = { &firstL, &firstR, &secondL, &secondR };
+        for (int k = 0; k < 4; ++k)
+        {
+            s[k]->z1 = z1[k];
+            s[k]->z2 = z2[k];
+        }
+    }
+};
+#endif
 } // namespace
 
 const std::array<SaturationRecord, numCharacters>& saturationRecords() noexcept
@@ -168,8 +227,10 @@ int CharacterChannel::saturate (const Saturation& c, const Stretch& s, int from,
         const auto ei = withEnvelope ? Vector::load (s.e + 2 * i) : Vector::broadcast (0.0f);
         const auto t = tanh ((yi * d + ei) * inputScale + bias);
         auto wi = ((t - biasTanh) * undoScale - ei) * Vector::loadSpread (s.inverseDrive + i);
+        // Below a half the limit passes w unchanged. A narrow vector skips it when no lane is
+        // above; for a wide one the test costs more than the limit.
         if constexpr (withLimit)
-            if (anyGreater (abs (wi), half)) // below, the limit passes w unchanged
+            if (wholeRoundsOnly || anyGreater (abs (wi), half))
                 wi = extraLimit (wi, Vector::loadSpread (s.limitTerm + i) * limitScale * limitFactor);
         wi.store (s.w + 2 * i);
     }
@@ -241,17 +302,17 @@ void CharacterChannel::runPair (CharacterChannel& left, CharacterChannel& right,
 
     switch (left.numActiveTones)
     {
-        case 0: matchAndFilter<0> (left, right, y, w, wetLeft, wetRight, numSamples); break;
-        case 1: matchAndFilter<1> (left, right, y, w, wetLeft, wetRight, numSamples); break;
-        case 2: matchAndFilter<2> (left, right, y, w, wetLeft, wetRight, numSamples); break;
-        default: matchAndFilter<3> (left, right, y, w, wetLeft, wetRight, numSamples); break;
+        case 0: matchAndFilter<wide, 0> (left, right, y, w, wetLeft, wetRight, numSamples); break;
+        case 1: matchAndFilter<wide, 1> (left, right, y, w, wetLeft, wetRight, numSamples); break;
+        case 2: matchAndFilter<wide, 2> (left, right, y, w, wetLeft, wetRight, numSamples); break;
+        default: matchAndFilter<wide, 3> (left, right, y, w, wetLeft, wetRight, numSamples); break;
     }
 
     for (auto* channel : { &left, &right })
         channel->envelope = channel == &left ? envelope.lane0() : envelope.lane1();
 }
 
-template <int numTones>
+template <bool wide, int numTones>
 void CharacterChannel::matchAndFilter (CharacterChannel& left, CharacterChannel& right, const float* y,
                                        const float* w, float* wetLeft, float* wetRight, int numSamples) noexcept
 {
@@ -298,6 +359,12 @@ void CharacterChannel::matchAndFilter (CharacterChannel& left, CharacterChannel&
 
     // The filters in a pass of their own: their chains are long, and mixed with the loudness match
     // too few samples fit in flight to overlap.
+    matched[2 * numSamples] = matched[2 * numSamples + 1] = 0.0f;
+#if TARVO_HAS_AVX2_PATH
+    if constexpr (wide && numTones > 1)
+        filterSkewed (left, right, matched, wetLeft, wetRight, numSamples);
+    else
+#endif
     for (int i = 0; i < numSamples; ++i)
     {
         auto v = dc.process (Double2::fromLow (Float4::loadPair (matched + 2 * i)));
@@ -322,11 +389,67 @@ void CharacterChannel::matchAndFilter (CharacterChannel& left, CharacterChannel&
         channel->outPower = lane (outPower);
         channel->matchGain = lane (matchGain);
     }
-    dc.storeState (left.dcBlocker, right.dcBlocker);
-    tone0.storeState (left.tone[0], right.tone[0]);
-    tone1.storeState (left.tone[1], right.tone[1]);
-    tone2.storeState (left.tone[2], right.tone[2]);
+    if (! (wide && numTones > 1))
+    {
+        dc.storeState (left.dcBlocker, right.dcBlocker);
+        tone0.storeState (left.tone[0], right.tone[0]);
+        tone1.storeState (left.tone[1], right.tone[1]);
+        tone2.storeState (left.tone[2], right.tone[2]);
+    }
 }
+
+#if TARVO_HAS_AVX2_PATH
+void CharacterChannel::filterSkewed (CharacterChannel& left, CharacterChannel& right, const float* matched,
+                                     float* wetLeft, float* wetRight, int numSamples) noexcept
+{
+    // Four sections in two vectors: (DC blocker, first tone) and (second tone, third tone), each
+    // second section a sample behind its first, the second vector a sample behind the first
+    // (a missing tone is the identity and passes its input exactly). Step n takes sample n in and
+    // gives sample n - 2 out; the first two and the last two steps have lanes without a sample,
+    // whose states stay as they are.
+    using Doubles = BiquadQuad::Doubles;
+    using Mask = BiquadQuad::Mask;
+    using Floats = float __attribute__ ((vector_size (16)));
+
+    BiquadQuad front (left.dcBlocker, right.dcBlocker, left.tone[0], right.tone[0]);
+    BiquadQuad back (left.tone[1], right.tone[1], left.tone[2], right.tone[2]);
+    Doubles frontOut {}, backOut {};
+    const Mask lowLanes { 0, 1, 4, 5 }, highLanes { 2, 3, 4, 5 };
+
+    auto step = [&] (int n, bool ramp) TARVO_LAMBDA_INLINE {
+        // Four floats at once: the second sample's two are dropped by the shuffle below.
+        Floats pair {};
+        if (n < numSamples)
+            std::memcpy (&pair, matched + 2 * n, sizeof pair);
+        const auto frontIn = __builtin_shuffle (__builtin_convertvector (pair, Doubles), frontOut, lowLanes);
+        if (ramp)
+        {
+            const long long first = n < numSamples ? -1 : 0;
+            const long long second = n >= 1 && n <= numSamples ? -1 : 0;
+            const long long last = n >= 2 ? -1 : 0;
+            frontOut = front.process (frontIn, Mask { first, first, second, second });
+            backOut = back.process (__builtin_shuffle (frontOut, backOut, highLanes), Mask { second, second, last, last });
+        }
+        else
+        {
+            frontOut = front.process (frontIn);
+            backOut = back.process (__builtin_shuffle (frontOut, backOut, highLanes));
+        }
+        if (n >= 2)
+        {
+            const auto wet = __builtin_convertvector (backOut, Floats);
+            wetLeft[n - 2] = wet[2];
+            wetRight[n - 2] = wet[3];
+        }
+    };
+
+    for (int n = 0; n < numSamples + 2; ++n)
+        step (n, n < 2 || n >= numSamples);
+
+    front.storeState (left.dcBlocker, right.dcBlocker, left.tone[0], right.tone[0]);
+    back.storeState (left.tone[1], right.tone[1], left.tone[2], right.tone[2]);
+}
+#endif
 
 template <bool wide>
 void CharacterChannel::processPairWith (const PairArguments& a) noexcept

@@ -46,7 +46,7 @@ TARVO_INLINE Vector extraLimit (Vector w, Vector bend) noexcept
 float extraLimit (float w, float limitTerm, float amount) noexcept;
 
 /** Per-sample values shared by both channels of a bank, for one stretch of samples. Each array is
-    read one value past the stretch; that value is not used. */
+    read up to four values past the stretch; those values are not used. */
 struct StageControls
 {
     const float* gain;       // linear gain of the reduction, g
@@ -126,7 +126,14 @@ private:
                          const float* dryRight, const StageControls& controls, float* wetLeft, float* wetRight,
                          int numSamples) noexcept;
 
-    template <int numTones>
+#if TARVO_HAS_AVX2_PATH
+    /** The DC blocker and three tones (identity where a character has fewer), two sections to a
+        vector; for the AVX2 copy. */
+    TARVO_INLINE static void filterSkewed (CharacterChannel& left, CharacterChannel& right, const float* matched,
+                                           float* wetLeft, float* wetRight, int numSamples) noexcept;
+#endif
+
+    template <bool wide, int numTones>
     TARVO_INLINE static void matchAndFilter (CharacterChannel& left, CharacterChannel& right, const float* y, const float* w,
                                 float* wetLeft, float* wetRight, int numSamples) noexcept;
 

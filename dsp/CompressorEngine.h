@@ -85,7 +85,8 @@ private:
     /** Per-sample values of one stretch of samples, shared by both channels. */
     struct Chunk
     {
-        // The character stage reads one control value past a stretch; its value does not matter.
+        // The character stage reads up to four control values past a stretch; their values do not
+        // matter.
         static constexpr size_t padded = chunkSize + 4;
         std::array<float, chunkSize> level, threshold, reduction;
         std::array<float, padded> gain, evenAmount, drive, inverseDrive, limitTerm;

@@ -34,11 +34,11 @@ struct Float8
         std::memcpy (&r.v, p, sizeof r.v);
         return r;
     }
-    /** (a0, a0, a1, a1, a2, a2, a3, a3) from four consecutive per-sample values. */
+    /** (a0, a0, a1, a1, a2, a2, a3, a3) from four consecutive per-sample values. Reads eight: the
+        four after them must be readable too. */
     TARVO_INLINE static Float8 loadSpread (const float* perSample) noexcept
     {
-        return { Floats { perSample[0], perSample[0], perSample[1], perSample[1],
-                          perSample[2], perSample[2], perSample[3], perSample[3] } };
+        return { __builtin_shuffle (load (perSample).v, Ints { 0, 0, 1, 1, 2, 2, 3, 3 }) };
     }
     TARVO_INLINE void store (float* p) const noexcept { std::memcpy (p, &v, sizeof v); }
 
