@@ -2,6 +2,7 @@
 
 #include "dsp/Double2.h"
 #include "dsp/Float8.h"
+#include "dsp/StageProfile.h"
 #include "dsp/FilterDesign.h"
 #include "dsp/Smoother.h"
 
@@ -246,59 +247,64 @@ void CharacterChannel::runPair (CharacterChannel& left, CharacterChannel& right,
     // nothing carries over, two stereo samples share one vector: (left, right, left, right).
     constexpr int padded = maxBlock + 1;
     alignas (16) float dry[2 * padded], y[2 * padded], e[2 * padded], w[2 * padded];
-    for (int i = 0; i < numSamples; ++i)
+    auto envelope = Float4::broadcast (0.0f);
     {
-        dry[2 * i] = dryLeft[i];
-        dry[2 * i + 1] = dryRight[i];
-    }
-    // An odd count leaves one harmless sample at the end of the paired passes, which also read
-    // the control value just past the end.
-    dry[2 * numSamples] = dry[2 * numSamples + 1] = 0.0f;
-    const float* gain = controls.gain;
-    const float* evenAmount = controls.evenAmount;
-    const float* drive = controls.drive;
-
-    auto channelPair = [&] (float CharacterChannel::*field) TARVO_LAMBDA_INLINE {
-        return Float4::of (left.*field, right.*field, left.*field, right.*field);
-    };
-    const auto& s = left.record;
-    const auto inputScale = Float4::broadcast (s.inputScale);
-    const auto envelopeAmount = Float4::broadcast (s.envelopeAmount);
-    const auto normaliser = channelPair (&CharacterChannel::normaliser);
-    // Divisions cost more than the rest of the stage's arithmetic; products by reciprocals instead.
-    const auto undoScale = normaliser * (Float4::broadcast (1.0f) / inputScale);
-    const auto four = Float4::broadcast (4.0f), minusFour = Float4::broadcast (-4.0f);
-
-    for (int i = 0; i < numSamples; i += 2)
-    {
-        const auto compressed = Float4::loadSpread (gain + i) * Float4::load (dry + 2 * i);
-        const auto q = min (max (compressed, minusFour), four);
-        (compressed + Float4::loadSpread (evenAmount + i) * q * q).store (y + 2 * i);
-    }
-
-    auto envelope = channelPair (&CharacterChannel::envelope);
-    if constexpr (withEnvelope)
-    {
-        // Written as a weighted sum, the chain from one sample to the next is a multiply and an add.
-        const auto envelopeCoeff = channelPair (&CharacterChannel::envelopeCoeff);
-        const auto keep = Float4::broadcast (1.0f) - envelopeCoeff;
+        // Everything up to the loudness match is the character stage's own shaping.
+        TARVO_PROFILE_STAGE (character);
         for (int i = 0; i < numSamples; ++i)
         {
-            envelope = unfused (Float4::loadPair (y + 2 * i) * envelopeCoeff) + envelope * keep;
-            (envelope * Float4::broadcast (drive[i]) * envelopeAmount).storePair (e + 2 * i);
+            dry[2 * i] = dryLeft[i];
+            dry[2 * i + 1] = dryRight[i];
         }
-        e[2 * numSamples] = e[2 * numSamples + 1] = 0.0f;
-    }
+        // An odd count leaves one harmless sample at the end of the paired passes, which also read
+        // the control value just past the end.
+        dry[2 * numSamples] = dry[2 * numSamples + 1] = 0.0f;
+        const float* gain = controls.gain;
+        const float* evenAmount = controls.evenAmount;
+        const float* drive = controls.drive;
 
-    const Saturation saturation { s.inputScale, s.bias, s.extraLimit, left.biasTanh, right.biasTanh,
-                                  undoScale.lane0(), undoScale.lane1() };
-    const Stretch stretch { y, e, drive, controls.inverseDrive, controls.limitTerm, w };
-    int done = 0;
+        auto channelPair = [&] (float CharacterChannel::*field) TARVO_LAMBDA_INLINE {
+            return Float4::of (left.*field, right.*field, left.*field, right.*field);
+        };
+        const auto& s = left.record;
+        const auto inputScale = Float4::broadcast (s.inputScale);
+        const auto envelopeAmount = Float4::broadcast (s.envelopeAmount);
+        const auto normaliser = channelPair (&CharacterChannel::normaliser);
+        // Divisions cost more than the rest of the stage's arithmetic; products by reciprocals instead.
+        const auto undoScale = normaliser * (Float4::broadcast (1.0f) / inputScale);
+        const auto four = Float4::broadcast (4.0f), minusFour = Float4::broadcast (-4.0f);
+
+        for (int i = 0; i < numSamples; i += 2)
+        {
+            const auto compressed = Float4::loadSpread (gain + i) * Float4::load (dry + 2 * i);
+            const auto q = min (max (compressed, minusFour), four);
+            (compressed + Float4::loadSpread (evenAmount + i) * q * q).store (y + 2 * i);
+        }
+
+        envelope = channelPair (&CharacterChannel::envelope);
+        if constexpr (withEnvelope)
+        {
+            // Written as a weighted sum, the chain from one sample to the next is a multiply and an add.
+            const auto envelopeCoeff = channelPair (&CharacterChannel::envelopeCoeff);
+            const auto keep = Float4::broadcast (1.0f) - envelopeCoeff;
+            for (int i = 0; i < numSamples; ++i)
+            {
+                envelope = unfused (Float4::loadPair (y + 2 * i) * envelopeCoeff) + envelope * keep;
+                (envelope * Float4::broadcast (drive[i]) * envelopeAmount).storePair (e + 2 * i);
+            }
+            e[2 * numSamples] = e[2 * numSamples + 1] = 0.0f;
+        }
+
+        const Saturation saturation { s.inputScale, s.bias, s.extraLimit, left.biasTanh, right.biasTanh,
+                                      undoScale.lane0(), undoScale.lane1() };
+        const Stretch stretch { y, e, drive, controls.inverseDrive, controls.limitTerm, w };
+        int done = 0;
 #if TARVO_HAS_AVX2_PATH
-    if constexpr (wide)
-        done = saturate<Float8, withEnvelope, withLimit> (saturation, stretch, 0, numSamples);
+        if constexpr (wide)
+            done = saturate<Float8, withEnvelope, withLimit> (saturation, stretch, 0, numSamples);
 #endif
-    saturate<Float4, withEnvelope, withLimit> (saturation, stretch, done, numSamples);
+        saturate<Float4, withEnvelope, withLimit> (saturation, stretch, done, numSamples);
+    }
 
     switch (left.numActiveTones)
     {
@@ -328,38 +334,42 @@ void CharacterChannel::matchAndFilter (CharacterChannel& left, CharacterChannel&
     BiquadPair tone0 (left.tone[0], right.tone[0]), tone1 (left.tone[1], right.tone[1]), tone2 (left.tone[2], right.tone[2]);
 
     alignas (16) float matched[2 * (maxBlock + 1)];
-    // Two samples a round, so that one division and one square root serve both; the followers
-    // still step one sample at a time, with the same arithmetic as the single step below.
-    const auto powerTake2 = Float4::of (powerTake.lane0(), powerTake.lane1(), powerTake.lane0(), powerTake.lane1());
-    int pairEnd = 0;
-    for (int i = 0; i + 1 < numSamples; i += 2, pairEnd = i)
     {
-        const auto ys = Float4::load (y + 2 * i), ws = Float4::load (w + 2 * i);
-        const auto outShare = ws * ws * powerTake2, inShare = ys * ys * powerTake2;
-        const auto firstOut = outPower * powerCoeff + outShare, firstIn = inPower * powerCoeff + inShare;
-        outPower = firstOut * powerCoeff + outShare.highPair();
-        inPower = firstIn * powerCoeff + inShare.highPair();
-        const auto target = min (max (sqrt ((Float4::joinLow (firstIn, inPower) + tiny)
-                                            / (Float4::joinLow (firstOut, outPower) + tiny)), half), two);
-        const auto firstGain = unfused (target * matchTake) + matchGain * matchCoeff;
-        matchGain = unfused (target.highPair() * matchTake) + firstGain * matchCoeff;
-        (ws * Float4::joinLow (firstGain, matchGain)).store (matched + 2 * i);
-    }
-    for (int i = pairEnd; i < numSamples; ++i)
-    {
-        const auto yi = Float4::loadPair (y + 2 * i), wi = Float4::loadPair (w + 2 * i);
-        const auto w2 = wi * wi, y2 = yi * yi;
-        // Weighted sums: each follower's own chain is a multiply and an add.
-        outPower = outPower * powerCoeff + w2 * powerTake;
-        inPower = inPower * powerCoeff + y2 * powerTake;
-        const auto target = min (max (sqrt ((inPower + tiny) / (outPower + tiny)), half), two);
-        matchGain = unfused (target * matchTake) + matchGain * matchCoeff;
-        (wi * matchGain).storePair (matched + 2 * i);
+        TARVO_PROFILE_STAGE (loudness);
+        // Two samples a round, so that one division and one square root serve both; the followers
+        // still step one sample at a time, with the same arithmetic as the single step below.
+        const auto powerTake2 = Float4::of (powerTake.lane0(), powerTake.lane1(), powerTake.lane0(), powerTake.lane1());
+        int pairEnd = 0;
+        for (int i = 0; i + 1 < numSamples; i += 2, pairEnd = i)
+        {
+            const auto ys = Float4::load (y + 2 * i), ws = Float4::load (w + 2 * i);
+            const auto outShare = ws * ws * powerTake2, inShare = ys * ys * powerTake2;
+            const auto firstOut = outPower * powerCoeff + outShare, firstIn = inPower * powerCoeff + inShare;
+            outPower = firstOut * powerCoeff + outShare.highPair();
+            inPower = firstIn * powerCoeff + inShare.highPair();
+            const auto target = min (max (sqrt ((Float4::joinLow (firstIn, inPower) + tiny)
+                                                / (Float4::joinLow (firstOut, outPower) + tiny)), half), two);
+            const auto firstGain = unfused (target * matchTake) + matchGain * matchCoeff;
+            matchGain = unfused (target.highPair() * matchTake) + firstGain * matchCoeff;
+            (ws * Float4::joinLow (firstGain, matchGain)).store (matched + 2 * i);
+        }
+        for (int i = pairEnd; i < numSamples; ++i)
+        {
+            const auto yi = Float4::loadPair (y + 2 * i), wi = Float4::loadPair (w + 2 * i);
+            const auto w2 = wi * wi, y2 = yi * yi;
+            // Weighted sums: each follower's own chain is a multiply and an add.
+            outPower = outPower * powerCoeff + w2 * powerTake;
+            inPower = inPower * powerCoeff + y2 * powerTake;
+            const auto target = min (max (sqrt ((inPower + tiny) / (outPower + tiny)), half), two);
+            matchGain = unfused (target * matchTake) + matchGain * matchCoeff;
+            (wi * matchGain).storePair (matched + 2 * i);
+        }
     }
 
     // The filters in a pass of their own: their chains are long, and mixed with the loudness match
     // too few samples fit in flight to overlap.
     matched[2 * numSamples] = matched[2 * numSamples + 1] = 0.0f;
+    TARVO_PROFILE_STAGE (filters);
 #if TARVO_HAS_AVX2_PATH
     if constexpr (wide && numTones > 1)
         filterSkewed (left, right, matched, wetLeft, wetRight, numSamples);

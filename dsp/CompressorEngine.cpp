@@ -1,6 +1,7 @@
 #include "dsp/CompressorEngine.h"
 
 #include "dsp/FilterDesign.h"
+#include "dsp/StageProfile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -205,8 +206,10 @@ void CompressorEngine::processChunk (float* left, float* right, int numSamples, 
         // The old bank may run a few samples past the end of the fade; nobody hears those, and a
         // new fade configures (and clears) that bank before it is heard again.
         runBank (activeBank ^ 1, left, right, chunk.oldLeft.data(), chunk.oldRight.data(), numSamples, mono);
+        TARVO_PROFILE_STAGE (mix);
         crossfade (numSamples, mono);
     }
+    TARVO_PROFILE_STAGE (mix);
     mixOutput (left, right, numSamples, mono);
 }
 
@@ -226,9 +229,16 @@ bool CompressorEngine::fillSmoothed (Smoother& smoother, float* values, int numS
 // logarithms, curve and exponentials two samples at a time alongside its own chain.
 void CompressorEngine::computeControls (const float* left, const float* right, int numSamples, bool mono) noexcept
 {
-    fillSmoothed (thresholdSmoother, chunk.threshold.data(), numSamples);
-    detectPeaks (left, right, numSamples, mono);
-    followEnvelope (numSamples);
+    {
+        TARVO_PROFILE_STAGE (detector);
+        detectPeaks (left, right, numSamples, mono);
+    }
+    {
+        TARVO_PROFILE_STAGE (followers);
+        fillSmoothed (thresholdSmoother, chunk.threshold.data(), numSamples);
+        followEnvelope (numSamples);
+    }
+    TARVO_PROFILE_STAGE (controls);
     computeMakeup (numSamples);
 
     if (fillSmoothed (driveSmoother, chunk.drive.data(), numSamples))
