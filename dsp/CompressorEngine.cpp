@@ -1,6 +1,7 @@
 #include "dsp/CompressorEngine.h"
 
 #include "dsp/FilterDesign.h"
+#include "dsp/Float8.h"
 #include "dsp/StageProfile.h"
 
 #include <algorithm>
@@ -34,6 +35,35 @@ float driveGainFor (float knob) noexcept
 float onePole (float target, float state, float coeff) noexcept
 {
     return target + (state - target) * coeff;
+}
+
+// The arrays hold whole groups of eight (chunkSize is a multiple of eight); lanes past the end
+// work on stale but finite values and are never read.
+
+/** Peak levels (linear) to gain reductions in dB, in place, a vector of samples at a time. */
+template <typename Vector>
+TARVO_INLINE void reductionsFromLevels (const GainCurve& curve, float* level, const float* threshold, float offset,
+                                        int numSamples) noexcept
+{
+    constexpr int lanes = (int) (sizeof (Vector) / sizeof (float));
+    const auto toDb = Vector::broadcast (dbPerNeper), offsetDb = Vector::broadcast (offset);
+    for (int i = 0; i < numSamples; i += lanes)
+        curve.reductionsDb (log (Vector::load (level + i)) * toDb - Vector::load (threshold + i) - offsetDb).store (level + i);
+}
+
+/** Reductions in dB to linear gains and even-harmonic amounts, a vector of samples at a time. */
+template <typename Vector>
+TARVO_INLINE void gainsFromReductions (const float* reductionDb, float* evenAmount, float* gain, int numSamples) noexcept
+{
+    constexpr int lanes = (int) (sizeof (Vector) / sizeof (float));
+    const auto evenSlope = Vector::broadcast (0.12f), evenScale = Vector::broadcast (0.0006f);
+    const auto one = Vector::broadcast (1.0f), toNepers = Vector::broadcast (-nepersPerDb);
+    for (int i = 0; i < numSamples; i += lanes)
+    {
+        const auto reduction = Vector::load (reductionDb + i);
+        ((reduction * evenSlope + one) * evenScale).store (evenAmount + i);
+        exp (reduction * toNepers).store (gain + i);
+    }
 }
 
 /** Offset m that makes a level 10 dB over the threshold knob give the 2:1 curve's 5 dB. */
@@ -176,30 +206,32 @@ void CompressorEngine::process (float* left, float* right, int numSamples) noexc
 
 void CompressorEngine::processPlain (float* left, float* right, int numSamples) noexcept
 {
-    processWith (left, right, numSamples);
+    processWith<false> (left, right, numSamples);
 }
 
 #if TARVO_HAS_AVX2_PATH
 void CompressorEngine::processAvx2 (float* left, float* right, int numSamples) noexcept
 {
-    processWith (left, right, numSamples);
+    processWith<true> (left, right, numSamples);
 }
 #endif
 
 // The same code serves both copies of the audio path: everything below is forced inline into
 // processPlain and processAvx2, and each copy is built with its own instructions.
+template <bool wide>
 void CompressorEngine::processWith (float* left, float* right, int numSamples) noexcept
 {
     const bool mono = left == right;
     for (int start = 0; start < numSamples; start += chunkSize)
-        processChunk (left + start, right + start, std::min (chunkSize, numSamples - start), mono);
+        processChunk<wide> (left + start, right + start, std::min (chunkSize, numSamples - start), mono);
 }
 
 // Each stretch runs in passes: first the detector and the controls, sample by sample; then the
 // character stage of both channels side by side; then the crossfade and the output mix.
+template <bool wide>
 void CompressorEngine::processChunk (float* left, float* right, int numSamples, bool mono) noexcept
 {
-    computeControls (left, right, numSamples, mono);
+    computeControls<wide> (left, right, numSamples, mono);
     runBank (activeBank, left, right, chunk.wetLeft.data(), chunk.wetRight.data(), numSamples, mono);
     if (fadeFromCharacter >= 0)
     {
@@ -227,6 +259,7 @@ bool CompressorEngine::fillSmoothed (Smoother& smoother, float* values, int numS
 
 // The controls run in passes: each smoother is its own chain, and the follower's pass does its
 // logarithms, curve and exponentials two samples at a time alongside its own chain.
+template <bool wide>
 void CompressorEngine::computeControls (const float* left, const float* right, int numSamples, bool mono) noexcept
 {
     {
@@ -236,7 +269,7 @@ void CompressorEngine::computeControls (const float* left, const float* right, i
     {
         TARVO_PROFILE_STAGE (followers);
         fillSmoothed (thresholdSmoother, chunk.threshold.data(), numSamples);
-        followEnvelope (numSamples);
+        followEnvelope<wide> (numSamples);
     }
     TARVO_PROFILE_STAGE (controls);
     computeMakeup (numSamples);
@@ -280,12 +313,13 @@ void CompressorEngine::detectPeaks (const float* left, const float* right, int n
         for (int i = 0; i < numSamples; ++i)
             level[i] = std::max (std::max (std::abs (left[i]), std::abs (mono ? left[i] : right[i])), detectorFloor);
     }
-    // The logarithms go four at a time: ones past the end keep them finite.
-    for (int i = numSamples; i % 4 != 0; ++i)
+    // The logarithms go up to eight at a time: ones past the end keep them finite.
+    for (int i = numSamples; i % 8 != 0; ++i)
         level[i] = 1.0f;
 }
 
 /** From the peaks in chunk.level to the reduction, gain and even-harmonic amount of each sample. */
+template <bool wide>
 void CompressorEngine::followEnvelope (int numSamples) noexcept
 {
     // Followers as locals, so that they stay in registers. Each one-pole step works out both
@@ -293,9 +327,6 @@ void CompressorEngine::followEnvelope (int numSamples) noexcept
     auto envelope = Float4::broadcast (envelopeDb), slow = Float4::broadcast (slowEnvelopeDb);
     const auto attack = Float4::broadcast (attackCoeff), release = Float4::broadcast (releaseCoeff);
     const auto rise = Float4::broadcast (slowRiseCoeff), fall = Float4::broadcast (slowFallCoeff);
-    const auto toDb = Float4::broadcast (dbPerNeper), offset = Float4::broadcast (thresholdOffset);
-    const auto toNepers = Float4::broadcast (-nepersPerDb);
-    const auto evenSlope = Float4::broadcast (0.12f), evenScale = Float4::broadcast (0.0006f);
     const auto one = Float4::broadcast (1.0f);
     const GainCurve gainCurve = curve;
     const bool withSlowStage = autoRelease;
@@ -315,11 +346,15 @@ void CompressorEngine::followEnvelope (int numSamples) noexcept
         return max (envelope, slow);
     };
 
-    // Logarithms and curve first, four samples at a time: they depend on nothing but their sample.
+    // Logarithms and curve first, a vector of samples at a time: they depend on nothing but their
+    // sample.
     auto* level = chunk.level.data();
-    for (int i = 0; i < numSamples; i += 4)
-        gainCurve.reductionsDb (log (Float4::load (level + i)) * toDb - Float4::load (chunk.threshold.data() + i) - offset)
-            .store (level + i);
+#if TARVO_HAS_AVX2_PATH
+    if constexpr (wide)
+        reductionsFromLevels<Float8> (gainCurve, level, chunk.threshold.data(), thresholdOffset, numSamples);
+    else
+#endif
+        reductionsFromLevels<Float4> (gainCurve, level, chunk.threshold.data(), thresholdOffset, numSamples);
 
     // Then the followers alone: the chain from one sample to the next is the whole cost here.
     for (int i = 0; i < numSamples; i += 2)
@@ -333,14 +368,12 @@ void CompressorEngine::followEnvelope (int numSamples) noexcept
         reduction.storePair (chunk.reduction.data() + n);
     }
 
-    // The arrays hold whole groups of four (chunkSize is a multiple of four); lanes past the end
-    // work on stale but finite values and are never read.
-    for (int i = 0; i < numSamples; i += 4)
-    {
-        const auto reduction = Float4::load (chunk.reduction.data() + i);
-        ((reduction * evenSlope + one) * evenScale).store (chunk.evenAmount.data() + i);
-        exp (reduction * toNepers).store (chunk.gain.data() + i);
-    }
+#if TARVO_HAS_AVX2_PATH
+    if constexpr (wide)
+        gainsFromReductions<Float8> (chunk.reduction.data(), chunk.evenAmount.data(), chunk.gain.data(), numSamples);
+    else
+#endif
+        gainsFromReductions<Float4> (chunk.reduction.data(), chunk.evenAmount.data(), chunk.gain.data(), numSamples);
 
     envelopeDb = envelope.lane0();
     slowEnvelopeDb = slow.lane0();

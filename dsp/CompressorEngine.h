@@ -97,12 +97,16 @@ private:
 
     void processPlain (float* left, float* right, int numSamples) noexcept;
     TARVO_AVX2_TARGET void processAvx2 (float* left, float* right, int numSamples) noexcept;
+    template <bool wide>
     TARVO_INLINE void processWith (float* left, float* right, int numSamples) noexcept;
     void startCrossfade (int newCharacter) noexcept;
     void configureBank (int bank, int newCharacter) noexcept;
+    template <bool wide>
     TARVO_INLINE void processChunk (float* left, float* right, int numSamples, bool mono) noexcept;
+    template <bool wide>
     TARVO_INLINE void computeControls (const float* left, const float* right, int numSamples, bool mono) noexcept;
     TARVO_INLINE void detectPeaks (const float* left, const float* right, int numSamples, bool mono) noexcept;
+    template <bool wide>
     TARVO_INLINE void followEnvelope (int numSamples) noexcept;
     TARVO_INLINE void computeMakeup (int numSamples) noexcept;
     TARVO_INLINE void runBank (int bank, const float* left, const float* right, float* wetLeft, float* wetRight,

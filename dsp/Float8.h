@@ -75,6 +75,13 @@ struct Float8
         const Floats shifter = Floats {} + 12582912.0f;
         return { (a.v + shifter) - shifter };
     }
+    /** Positive normal x as m x 2^e with m in [0.5, 1); returns m and writes e. */
+    TARVO_INLINE friend Float8 splitExponent (Float8 x, Float8& e) noexcept
+    {
+        const Ints b = bits (x);
+        e.v = __builtin_convertvector ((b >> 23) - 126, Floats);
+        return fromBits ((b & 0x007FFFFF) | 0x3F000000);
+    }
     TARVO_INLINE friend Float8 scaleByPowerOfTwo (Float8 p, Float8 n) noexcept
     {
         return fromBits (bits (p) + (__builtin_convertvector (n.v, Ints) << 23));
@@ -86,6 +93,7 @@ private:
 };
 
 TARVO_INLINE Float8 exp (Float8 x) noexcept { return vectorExp (x); }
+TARVO_INLINE Float8 log (Float8 x) noexcept { return vectorLog (x); }
 TARVO_INLINE Float8 tanh (Float8 x) noexcept { return vectorTanh (x); }
 } // namespace tarvo
 
