@@ -180,6 +180,24 @@ void CharacterChannel::configure (int newCharacter, float newSampleRate) noexcep
     clearState();
 }
 
+bool CharacterChannel::statesAreZero() const noexcept
+{
+    auto zero = [] (const Biquad& b) { return b.z1 == 0.0 && b.z2 == 0.0; };
+    return envelope == 0.0f && inPower == 0.0f && outPower == 0.0f && zero (dcBlocker)
+           && std::all_of (tone.begin(), tone.end(), zero);
+}
+
+void CharacterChannel::settleSilence() noexcept
+{
+    constexpr float floor = 1e-20f;
+    for (auto* value : { &envelope, &inPower, &outPower })
+        if (std::abs (*value) < floor)
+            *value = 0.0f;
+    dcBlocker.settle (floor);
+    for (auto& t : tone)
+        t.settle (floor);
+}
+
 void CharacterChannel::clearState() noexcept
 {
     for (auto& t : tone)
@@ -215,7 +233,9 @@ int CharacterChannel::saturate (const Saturation& c, const Stretch& s, int from,
     constexpr int samplesPerRound = (int) (sizeof (Vector) / sizeof (float)) / 2;
     constexpr bool wholeRoundsOnly = samplesPerRound > 2;
     const auto inputScale = Vector::broadcast (c.inputScale), bias = Vector::broadcast (c.bias);
-    const auto biasTanh = repeatPair<Vector> (c.biasTanhLeft, c.biasTanhRight);
+    // The tanh of the bias with the same arithmetic as the saturation's own: silence in then gives
+    // exactly zero out, so that a silent engine comes to rest.
+    const auto biasTanh = tanh (bias);
     const auto undoScale = repeatPair<Vector> (c.undoScaleLeft, c.undoScaleRight);
     const auto limitScale = Vector::broadcast (c.extraLimit), limitFactor = Vector::broadcast (0.6f);
     const auto half = Vector::broadcast (0.5f);
@@ -295,8 +315,7 @@ void CharacterChannel::runPair (CharacterChannel& left, CharacterChannel& right,
             e[2 * numSamples] = e[2 * numSamples + 1] = 0.0f;
         }
 
-        const Saturation saturation { s.inputScale, s.bias, s.extraLimit, left.biasTanh, right.biasTanh,
-                                      undoScale.lane0(), undoScale.lane1() };
+        const Saturation saturation { s.inputScale, s.bias, s.extraLimit, undoScale.lane0(), undoScale.lane1() };
         const Stretch stretch { y, e, drive, controls.inverseDrive, controls.limitTerm, w };
         int done = 0;
 #if TARVO_HAS_AVX2_PATH

@@ -82,6 +82,15 @@ public:
 
     int getCharacter() const noexcept { return character; }
 
+    /** True when every filter, envelope and power state is zero; the loudness match's gain is not
+        among them (it rests at whatever it settled to). */
+    bool statesAreZero() const noexcept;
+    float getMatchGain() const noexcept { return matchGain; }
+
+    /** After a stretch of silence: states closer to zero than any sample can show (1e-20, 400 dB
+        down) set to zero, so that the channel comes to rest. */
+    void settleSilence() noexcept;
+
     /** processPair works in stretches of at most this many samples. */
     static constexpr int maxBlock = 64;
 
@@ -101,7 +110,7 @@ private:
     /** The saturation's constants for both channels. */
     struct Saturation
     {
-        float inputScale, bias, extraLimit, biasTanhLeft, biasTanhRight, undoScaleLeft, undoScaleRight;
+        float inputScale, bias, extraLimit, undoScaleLeft, undoScaleRight;
     };
 
     /** One stretch's interleaved stereo buffers and per-sample controls. */

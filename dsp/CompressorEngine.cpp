@@ -5,6 +5,8 @@
 #include "dsp/StageProfile.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 
 namespace tarvo
@@ -103,6 +105,7 @@ void CompressorEngine::setEngineRate (float engineRate) noexcept
     activeBank = 0;
     fadeFromCharacter = -1;
     sidechainDesigned = -1;
+    resting = false;
 }
 
 void CompressorEngine::update() noexcept
@@ -188,6 +191,7 @@ void CompressorEngine::reset() noexcept
         s->jumpTo (s->target);
     fadeSmoother.jumpTo (1.0f);
     fadeFromCharacter = -1;
+    resting = false;
 }
 
 void CompressorEngine::setInstructionSet (InstructionSet set) noexcept
@@ -223,7 +227,70 @@ void CompressorEngine::processWith (float* left, float* right, int numSamples) n
 {
     const bool mono = left == right;
     for (int start = 0; start < numSamples; start += chunkSize)
-        processChunk<wide> (left + start, right + start, std::min (chunkSize, numSamples - start), mono);
+    {
+        const int n = std::min (chunkSize, numSamples - start);
+        float* l = left + start;
+        float* r = right + start;
+        const bool silentIn = isSilent (l, n) && (mono || isSilent (r, n));
+        if (silentIn && resting && skipWhileResting && controlsRest())
+            continue; // the buffers already hold the silence processing would give
+
+        const auto& bank = banks[(size_t) activeBank];
+        const float matchGainsBefore[] { bank[0].getMatchGain(), bank[1].getMatchGain() };
+        processChunk<wide> (l, r, n, mono);
+        if (silentIn)
+            settleSilence();
+        resting = silentIn && controlsRest() && statesRest (matchGainsBefore) && isSilent (l, n)
+                  && (mono || isSilent (r, n));
+    }
+}
+
+// In silence every state decays towards zero, the slowest (the 1.2 s stage of AUTO release) for
+// minutes before the flush of tiny numbers ends it. Values far below what any gain or sample can
+// show are set to zero at once: a reduction of 1e-8 dB changes a gain by 1e-9, and the filters'
+// and powers' 1e-20 lies 400 dB down.
+void CompressorEngine::settleSilence() noexcept
+{
+    for (auto* db : { &envelopeDb, &slowEnvelopeDb, &autoGainDb, &gainReductionDb })
+        if (std::abs (*db) < 1e-8f)
+            *db = 0.0f;
+    for (auto& f : sidechainFilters)
+        f.settle (1e-20);
+    for (auto& channel : banks[(size_t) activeBank])
+        channel.settleSilence();
+}
+
+bool CompressorEngine::isSilent (const float* samples, int numSamples) noexcept
+{
+    // Bit by bit: a negative zero is not the silence a resting engine gives back.
+    std::uint32_t any = 0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, samples + i, sizeof bits);
+        any |= bits;
+    }
+    return any == 0;
+}
+
+// Smoothers that have settled, and no crossfade: the controls are the same in every sample.
+bool CompressorEngine::controlsRest() const noexcept
+{
+    return fadeFromCharacter < 0 && thresholdSmoother.isSettled() && makeupSmoother.isSettled()
+           && mixSmoother.isSettled() && driveSmoother.isSettled() && bypassSmoother.isSettled()
+           && deltaSmoother.isSettled();
+}
+
+// Every state silence leaves where it is: the followers and filters at zero, and the loudness
+// match's gain where it was before the stretch. The other bank is not heard without a crossfade.
+bool CompressorEngine::statesRest (const float* matchGainsBefore) const noexcept
+{
+    const auto& bank = banks[(size_t) activeBank];
+    auto zero = [] (const Biquad& b) { return b.z1 == 0.0 && b.z2 == 0.0; };
+    return envelopeDb == 0.0f && slowEnvelopeDb == 0.0f && autoGainDb == 0.0f && gainReductionDb == 0.0f
+           && zero (sidechainFilters[0]) && zero (sidechainFilters[1]) && bank[0].statesAreZero()
+           && bank[1].statesAreZero() && bank[0].getMatchGain() == matchGainsBefore[0]
+           && bank[1].getMatchGain() == matchGainsBefore[1];
 }
 
 // Each stretch runs in passes: first the detector and the controls, sample by sample; then the

@@ -57,6 +57,14 @@ public:
     /** Processes two arrays in place. The same array for both is mono: processed once. */
     void process (float* left, float* right, int numSamples) noexcept;
 
+    /** True while the engine rests: its last stretch took silence in and gave silence out, and
+        left every state where it was. A further stretch of silence with the controls at rest would
+        change nothing and give silence, so process() skips it. */
+    bool isResting() const noexcept { return resting; }
+
+    /** Tests turn this off to compare with an engine that processes every stretch. */
+    bool skipWhileResting = true;
+
     /** The instructions process() uses: the best this processor offers unless a test asked for
         another one it can run. Not while process() runs. */
     void setInstructionSet (InstructionSet set) noexcept;
@@ -99,6 +107,10 @@ private:
     TARVO_AVX2_TARGET void processAvx2 (float* left, float* right, int numSamples) noexcept;
     template <bool wide>
     TARVO_INLINE void processWith (float* left, float* right, int numSamples) noexcept;
+    bool controlsRest() const noexcept;
+    void settleSilence() noexcept;
+    bool statesRest (const float* matchGainsBefore) const noexcept;
+    static bool isSilent (const float* samples, int numSamples) noexcept;
     void startCrossfade (int newCharacter) noexcept;
     void configureBank (int bank, int newCharacter) noexcept;
     template <bool wide>
@@ -125,6 +137,7 @@ private:
     bool autoRelease = true;
     int sidechainDesigned = -1;
     InstructionSet instructions = availableInstructionSet();
+    bool resting = false;
     int activeBank = 0;
     int currentCharacter = 1;
     int fadeFromCharacter = -1;
