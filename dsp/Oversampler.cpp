@@ -15,6 +15,9 @@ Oversampler::Oversampler (int factorExponent)
                                                            0.12f * narrowing, -75.0f + 10.0f * (float) n));
     }
 
+    // At 4x both stages run in one pass each way, which lets their recurrences overlap.
+    stagesFused = stages.size() == 2 && stages[0]->fusesWith (*stages[1]);
+
     float order = 1.0f;
     for (auto& stage : stages)
     {
@@ -69,6 +72,12 @@ juce::dsp::AudioBlock<float> Oversampler::processSamplesUp (const juce::dsp::Aud
     const float* left = block.getChannelPointer (0);
     const float* right = block.getChannelPointer (1);
 
+    if (stagesFused)
+    {
+        stages[0]->processUpThrough (*stages[1], left, right, numSamples);
+        return juce::dsp::AudioBlock<float> (stages[1]->getBuffer()).getSubBlock (0, numSamples * 4);
+    }
+
     for (auto& stage : stages)
     {
         stage->processUp (left, right, numSamples);
@@ -87,28 +96,42 @@ void Oversampler::processSamplesDown (juce::dsp::AudioBlock<float>& block) noexc
         return;
 
     const auto numSamples = block.getNumSamples();
+    if (stagesFused)
+        stages[0]->processDownThrough (*stages[1], block.getChannelPointer (0), block.getChannelPointer (1),
+                                       numSamples);
+    else
+        processStagesDown (block, numSamples);
+
+    if (fractionalDelay > 0.0f)
+        applyFractionalDelay (block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
+}
+
+void Oversampler::processStagesDown (juce::dsp::AudioBlock<float>& block, size_t numSamples) noexcept
+{
     for (auto n = stages.size() - 1; n > 0; --n)
     {
         auto& target = stages[n - 1]->getBuffer();
         stages[n]->processDown (target.getWritePointer (0), target.getWritePointer (1), numSamples << n);
     }
     stages.front()->processDown (block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
-
-    if (fractionalDelay > 0.0f)
-        applyFractionalDelay (block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
 }
 
 void Oversampler::applyFractionalDelay (float* left, float* right, size_t numSamples) noexcept
 {
     // First-order allpass: y[n] = x[n - 1] + alpha (x[n] - y[n - 1]), both channels at once.
+    // The states are copied to locals: the stores to left and right could alias the members, so
+    // the compiler would otherwise take them through memory on every sample.
     const auto alpha = Float4::broadcast (thiranAlpha);
+    auto input = thiranInput, output = thiranOutput;
     for (size_t i = 0; i < numSamples; ++i)
     {
-        const auto input = Float4::of (left[i], right[i]);
-        thiranOutput = thiranInput + alpha * (input - thiranOutput);
-        thiranInput = input;
-        left[i] = thiranOutput.lane0();
-        right[i] = thiranOutput.lane1();
+        const auto next = Float4::of (left[i], right[i]);
+        output = input + alpha * (next - output);
+        input = next;
+        left[i] = output.lane0();
+        right[i] = output.lane1();
     }
+    thiranInput = input;
+    thiranOutput = output;
 }
 } // namespace tarvo

@@ -46,9 +46,12 @@ public:
     size_t getOversamplingFactor() const noexcept { return (size_t) 1 << stages.size(); }
 
 private:
+    /** The way down one stage after another. */
+    void processStagesDown (juce::dsp::AudioBlock<float>& block, size_t numSamples) noexcept;
     void applyFractionalDelay (float* left, float* right, size_t numSamples) noexcept;
 
     std::vector<std::unique_ptr<HalfBandStage>> stages;
+    bool stagesFused = false;
     float stagesLatency = 0.0f;
     float fractionalDelay = 0.0f;
     float thiranAlpha = 0.0f;
