@@ -105,6 +105,29 @@ TARVO_INLINE void storeStereo (float* left, float* right, size_t numSamples, Pro
         right[i] = last.lane1();
     }
 }
+
+/** storeStereo through `delay` unless it is null. */
+template <typename Produce>
+TARVO_INLINE void storeStereoDelayed (float* left, float* right, size_t numSamples,
+                                      HalfBandStage::FractionalDelay* delay, Produce& produce) noexcept
+{
+    if (delay == nullptr)
+        return storeStereo (left, right, numSamples, produce);
+
+    // Locals, not the members: the stores to left and right could alias those, which would take
+    // the states through memory on every sample.
+    const auto alpha = Float4::broadcast (delay->alpha);
+    auto input = delay->input, output = delay->output;
+    storeStereo (left, right, numSamples, [&] (size_t i) TARVO_LAMBDA_INLINE
+    {
+        const auto next = produce (i);
+        output = input + alpha * (next - output);
+        input = next;
+        return output;
+    });
+    delay->input = input;
+    delay->output = output;
+}
 } // namespace
 
 HalfBandStage::HalfBandStage (float transitionWidthUp, float stopbandDbUp, float transitionWidthDown, float stopbandDbDown)
@@ -247,7 +270,7 @@ void HalfBandStage::processUp (const float* left, const float* right, size_t num
     });
 }
 
-void HalfBandStage::processDown (float* left, float* right, size_t numSamples) noexcept
+void HalfBandStage::processDown (float* left, float* right, size_t numSamples, FractionalDelay* delay) noexcept
 {
     jassert (numSamples * 2 <= (size_t) buffer.getNumSamples());
     const float* inLeft = buffer.getReadPointer (0);
@@ -256,10 +279,11 @@ void HalfBandStage::processDown (float* left, float* right, size_t numSamples) n
 
     withUnrolledChain (down, [&] (auto& chain)
     {
-        storeStereo (left, right, numSamples, [&] (size_t i) TARVO_LAMBDA_INLINE
+        auto produce = [&] (size_t i) TARVO_LAMBDA_INLINE
         {
             return downsampled (chain, previous, Float4::loadInterleaved (inLeft + 2 * i, inRight + 2 * i));
-        });
+        };
+        storeStereoDelayed (left, right, numSamples, delay, produce);
     });
 
     previousDownOutput = previous;
@@ -293,7 +317,8 @@ void HalfBandStage::processUpThrough (HalfBandStage& next, const float* left, co
     });
 }
 
-void HalfBandStage::processDownThrough (HalfBandStage& next, float* left, float* right, size_t numSamples) noexcept
+void HalfBandStage::processDownThrough (HalfBandStage& next, float* left, float* right, size_t numSamples,
+                                        FractionalDelay* delay) noexcept
 {
     jassert (fusesWith (next) && numSamples * 4 <= (size_t) next.buffer.getNumSamples());
     const float* inLeft = next.buffer.getReadPointer (0);
@@ -305,14 +330,15 @@ void HalfBandStage::processDownThrough (HalfBandStage& next, float* left, float*
     {
         // Two middle-rate samples of the next stage make the (left, right, left, right) this stage
         // would load from its buffer.
-        storeStereo (left, right, numSamples, [&] (size_t i) TARVO_LAMBDA_INLINE
+        auto produce = [&] (size_t i) TARVO_LAMBDA_INLINE
         {
             const auto* l = inLeft + 4 * i;
             const auto* r = inRight + 4 * i;
             const auto early = downsampled (second, nextPrevious, Float4::loadInterleaved (l, r));
             const auto late = downsampled (second, nextPrevious, Float4::loadInterleaved (l + 2, r + 2));
             return downsampled (first, previous, Float4::joinLow (early, late));
-        });
+        };
+        storeStereoDelayed (left, right, numSamples, delay, produce);
     });
 
     previousDownOutput = previous;

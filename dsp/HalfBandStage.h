@@ -37,8 +37,18 @@ public:
     /** Upsamples `numSamples` stereo samples into the first 2 * numSamples samples of the buffer. */
     void processUp (const float* left, const float* right, size_t numSamples) noexcept;
 
-    /** Downsamples the first 2 * numSamples samples of the buffer into `left` and `right`. */
-    void processDown (float* left, float* right, size_t numSamples) noexcept;
+    /** A first-order allpass after a way down, y[n] = x[n - 1] + alpha (x[n] - y[n - 1]) on both
+        channels: a delay of a fraction of a sample. It runs in the way down's loop, where its
+        recurrence overlaps the stage's. */
+    struct FractionalDelay
+    {
+        float alpha = 0.0f;
+        Float4 input {}, output {};
+    };
+
+    /** Downsamples the first 2 * numSamples samples of the buffer into `left` and `right`, through
+        `delay` unless it is null. */
+    void processDown (float* left, float* right, size_t numSamples, FractionalDelay* delay = nullptr) noexcept;
 
     /** True when upsampling through this stage and then `next` (at twice the rate) can run as one
         pass, see processUpThrough. Any thread. */
@@ -53,8 +63,9 @@ public:
 
     /** Downsamples the first 4 * numSamples samples of next's buffer through `next` and then this
         stage into `left` and `right`, in one pass: the samples of next.processDown into this stage's
-        buffer, then processDown here. Only where fusesWith (next). */
-    void processDownThrough (HalfBandStage& next, float* left, float* right, size_t numSamples) noexcept;
+        buffer, then processDown here (through `delay` unless it is null). Only where fusesWith (next). */
+    void processDownThrough (HalfBandStage& next, float* left, float* right, size_t numSamples,
+                             FractionalDelay* delay) noexcept;
 
     /** The higher-rate buffer: two channels. */
     juce::AudioBuffer<float>& getBuffer() noexcept { return buffer; }

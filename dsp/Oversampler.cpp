@@ -40,7 +40,7 @@ Oversampler::Oversampler (int factorExponent)
         wholeSamples--;
     }
     jassert (wholeSamples == 0);
-    thiranAlpha = (1 - fraction) / (1 + fraction);
+    thiran.alpha = (1 - fraction) / (1 + fraction);
 }
 
 void Oversampler::initProcessing (size_t maxSamples)
@@ -58,8 +58,8 @@ void Oversampler::reset() noexcept
 {
     for (auto& stage : stages)
         stage->reset();
-    thiranInput = Float4::broadcast (0.0f);
-    thiranOutput = Float4::broadcast (0.0f);
+    thiran.input = Float4::broadcast (0.0f);
+    thiran.output = Float4::broadcast (0.0f);
 }
 
 juce::dsp::AudioBlock<float> Oversampler::processSamplesUp (const juce::dsp::AudioBlock<float>& block) noexcept
@@ -96,42 +96,22 @@ void Oversampler::processSamplesDown (juce::dsp::AudioBlock<float>& block) noexc
         return;
 
     const auto numSamples = block.getNumSamples();
+    auto* delay = fractionalDelay > 0.0f ? &thiran : nullptr;
     if (stagesFused)
         stages[0]->processDownThrough (*stages[1], block.getChannelPointer (0), block.getChannelPointer (1),
-                                       numSamples);
+                                       numSamples, delay);
     else
-        processStagesDown (block, numSamples);
-
-    if (fractionalDelay > 0.0f)
-        applyFractionalDelay (block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
+        processStagesDown (block, numSamples, delay);
 }
 
-void Oversampler::processStagesDown (juce::dsp::AudioBlock<float>& block, size_t numSamples) noexcept
+void Oversampler::processStagesDown (juce::dsp::AudioBlock<float>& block, size_t numSamples,
+                                     HalfBandStage::FractionalDelay* delay) noexcept
 {
     for (auto n = stages.size() - 1; n > 0; --n)
     {
         auto& target = stages[n - 1]->getBuffer();
         stages[n]->processDown (target.getWritePointer (0), target.getWritePointer (1), numSamples << n);
     }
-    stages.front()->processDown (block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
-}
-
-void Oversampler::applyFractionalDelay (float* left, float* right, size_t numSamples) noexcept
-{
-    // First-order allpass: y[n] = x[n - 1] + alpha (x[n] - y[n - 1]), both channels at once.
-    // The states are copied to locals: the stores to left and right could alias the members, so
-    // the compiler would otherwise take them through memory on every sample.
-    const auto alpha = Float4::broadcast (thiranAlpha);
-    auto input = thiranInput, output = thiranOutput;
-    for (size_t i = 0; i < numSamples; ++i)
-    {
-        const auto next = Float4::of (left[i], right[i]);
-        output = input + alpha * (next - output);
-        input = next;
-        left[i] = output.lane0();
-        right[i] = output.lane1();
-    }
-    thiranInput = input;
-    thiranOutput = output;
+    stages.front()->processDown (block.getChannelPointer (0), block.getChannelPointer (1), numSamples, delay);
 }
 } // namespace tarvo

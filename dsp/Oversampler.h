@@ -47,14 +47,13 @@ public:
 
 private:
     /** The way down one stage after another. */
-    void processStagesDown (juce::dsp::AudioBlock<float>& block, size_t numSamples) noexcept;
-    void applyFractionalDelay (float* left, float* right, size_t numSamples) noexcept;
+    void processStagesDown (juce::dsp::AudioBlock<float>& block, size_t numSamples,
+                            HalfBandStage::FractionalDelay* delay) noexcept;
 
     std::vector<std::unique_ptr<HalfBandStage>> stages;
     bool stagesFused = false;
     float stagesLatency = 0.0f;
     float fractionalDelay = 0.0f;
-    float thiranAlpha = 0.0f;
-    Float4 thiranInput {}, thiranOutput {};
+    HalfBandStage::FractionalDelay thiran;
 };
 } // namespace tarvo
