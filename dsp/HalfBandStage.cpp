@@ -167,7 +167,7 @@ struct HalfBandStage::UnrolledChain
         return chain.sections == sections && (chain.sharedSections < chain.sections) == extraDirectSection;
     }
 
-    explicit UnrolledChain (const Chain& chain) noexcept
+    TARVO_INLINE explicit UnrolledChain (const Chain& chain) noexcept
     {
         for (size_t k = 0; k < sections; ++k)
         {
@@ -176,7 +176,7 @@ struct HalfBandStage::UnrolledChain
         }
     }
 
-    void storeStates (Chain& chain) const noexcept
+    TARVO_INLINE void storeStates (Chain& chain) const noexcept
     {
         for (size_t k = 0; k < sections; ++k)
             chain.states[k] = snapToZero (states[k]);
@@ -295,14 +295,49 @@ bool HalfBandStage::fusesWith (const HalfBandStage& next) const noexcept
            && FusedSecondDown::fits (next.down);
 }
 
-void HalfBandStage::processUpThrough (HalfBandStage& next, const float* left, const float* right,
-                                      size_t numSamples) noexcept
+void HalfBandStage::processUpThrough (HalfBandStage& next, const float* left, const float* right, size_t numSamples,
+                                      InstructionSet instructions) noexcept
+{
+#if TARVO_HAS_AVX2_PATH
+    if (instructions == InstructionSet::avx2)
+        return upThroughAvx2 (next, left, right, numSamples);
+#endif
+    juce::ignoreUnused (instructions);
+    upThrough (next, left, right, numSamples);
+}
+
+void HalfBandStage::processDownThrough (HalfBandStage& next, float* left, float* right, size_t numSamples,
+                                        FractionalDelay* delay, InstructionSet instructions) noexcept
+{
+#if TARVO_HAS_AVX2_PATH
+    if (instructions == InstructionSet::avx2)
+        return downThroughAvx2 (next, left, right, numSamples, delay);
+#endif
+    juce::ignoreUnused (instructions);
+    downThrough (next, left, right, numSamples, delay);
+}
+
+#if TARVO_HAS_AVX2_PATH
+void HalfBandStage::upThroughAvx2 (HalfBandStage& next, const float* left, const float* right,
+                                   size_t numSamples) noexcept
+{
+    upThrough (next, left, right, numSamples);
+}
+
+void HalfBandStage::downThroughAvx2 (HalfBandStage& next, float* left, float* right, size_t numSamples,
+                                     FractionalDelay* delay) noexcept
+{
+    downThrough (next, left, right, numSamples, delay);
+}
+#endif
+
+void HalfBandStage::upThrough (HalfBandStage& next, const float* left, const float* right, size_t numSamples) noexcept
 {
     jassert (fusesWith (next) && numSamples * 4 <= (size_t) next.buffer.getNumSamples());
     float* outLeft = next.buffer.getWritePointer (0);
     float* outRight = next.buffer.getWritePointer (1);
 
-    withUnrolledChains<FusedFirstUp, FusedSecondUp> (up, next.up, [&] (auto& first, auto& second)
+    withUnrolledChains<FusedFirstUp, FusedSecondUp> (up, next.up, [&] (auto& first, auto& second) TARVO_LAMBDA_INLINE
     {
         // This stage gives lanes (left, right, left, right) of two samples at the middle rate; each
         // goes into the next stage as processUp would load it from the middle buffer.
@@ -317,8 +352,8 @@ void HalfBandStage::processUpThrough (HalfBandStage& next, const float* left, co
     });
 }
 
-void HalfBandStage::processDownThrough (HalfBandStage& next, float* left, float* right, size_t numSamples,
-                                        FractionalDelay* delay) noexcept
+void HalfBandStage::downThrough (HalfBandStage& next, float* left, float* right, size_t numSamples,
+                                 FractionalDelay* delay) noexcept
 {
     jassert (fusesWith (next) && numSamples * 4 <= (size_t) next.buffer.getNumSamples());
     const float* inLeft = next.buffer.getReadPointer (0);
@@ -326,7 +361,7 @@ void HalfBandStage::processDownThrough (HalfBandStage& next, float* left, float*
     auto previous = previousDownOutput;
     auto nextPrevious = next.previousDownOutput;
 
-    withUnrolledChains<FusedFirstDown, FusedSecondDown> (down, next.down, [&] (auto& first, auto& second)
+    auto pass = [&] (auto& first, auto& second) TARVO_LAMBDA_INLINE
     {
         // Two middle-rate samples of the next stage make the (left, right, left, right) this stage
         // would load from its buffer.
@@ -339,7 +374,8 @@ void HalfBandStage::processDownThrough (HalfBandStage& next, float* left, float*
             return downsampled (first, previous, Float4::joinLow (early, late));
         };
         storeStereoDelayed (left, right, numSamples, delay, produce);
-    });
+    };
+    withUnrolledChains<FusedFirstDown, FusedSecondDown> (down, next.down, pass);
 
     previousDownOutput = previous;
     next.previousDownOutput = nextPrevious;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Float4.h"
+#include "dsp/InstructionSet.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -59,13 +60,14 @@ public:
         stage gives goes through `next` at once, so the two stages' recurrences overlap instead of
         running one after the other; the samples are those of processUp here, then next.processUp.
         Only where fusesWith (next). */
-    void processUpThrough (HalfBandStage& next, const float* left, const float* right, size_t numSamples) noexcept;
+    void processUpThrough (HalfBandStage& next, const float* left, const float* right, size_t numSamples,
+                           InstructionSet instructions) noexcept;
 
     /** Downsamples the first 4 * numSamples samples of next's buffer through `next` and then this
         stage into `left` and `right`, in one pass: the samples of next.processDown into this stage's
         buffer, then processDown here (through `delay` unless it is null). Only where fusesWith (next). */
     void processDownThrough (HalfBandStage& next, float* left, float* right, size_t numSamples,
-                             FractionalDelay* delay) noexcept;
+                             FractionalDelay* delay, InstructionSet instructions) noexcept;
 
     /** The higher-rate buffer: two channels. */
     juce::AudioBuffer<float>& getBuffer() noexcept { return buffer; }
@@ -100,7 +102,20 @@ private:
     /** Runs `body` with two chains in registers, then stores both chains' states as
         withUnrolledChain does. Built only for the section counts the oversampler's designs have. */
     template <typename First, typename Second, typename Body>
-    static void withUnrolledChains (Chain& first, Chain& second, Body&& body) noexcept;
+    TARVO_INLINE static void withUnrolledChains (Chain& first, Chain& second, Body&& body) noexcept;
+
+    // The fused passes, and a copy of each with AVX2 (its three-operand forms save register copies)
+    // but without FMA, which would round differently.
+    TARVO_INLINE void upThrough (HalfBandStage& next, const float* left, const float* right,
+                                 size_t numSamples) noexcept;
+    TARVO_INLINE void downThrough (HalfBandStage& next, float* left, float* right, size_t numSamples,
+                                   FractionalDelay* delay) noexcept;
+#if TARVO_HAS_AVX2_PATH
+    __attribute__ ((target ("avx2"))) void upThroughAvx2 (HalfBandStage& next, const float* left, const float* right,
+                                                         size_t numSamples) noexcept;
+    __attribute__ ((target ("avx2"))) void downThroughAvx2 (HalfBandStage& next, float* left, float* right,
+                                                           size_t numSamples, FractionalDelay* delay) noexcept;
+#endif
 
     // The chains of the oversampler's 4x designs: the first stage has four sections up (the last
     // on the direct branch only) and three down, the second three up and two down.

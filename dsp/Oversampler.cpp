@@ -1,8 +1,11 @@
 #include "dsp/Oversampler.h"
 
+#include <algorithm>
+
 namespace tarvo
 {
-Oversampler::Oversampler (int factorExponent)
+Oversampler::Oversampler (int factorExponent, InstructionSet instructionSet)
+    : instructions (std::min (instructionSet, availableInstructionSet()))
 {
     jassert (factorExponent >= 0 && factorExponent <= 2);
 
@@ -74,7 +77,7 @@ juce::dsp::AudioBlock<float> Oversampler::processSamplesUp (const juce::dsp::Aud
 
     if (stagesFused)
     {
-        stages[0]->processUpThrough (*stages[1], left, right, numSamples);
+        stages[0]->processUpThrough (*stages[1], left, right, numSamples, instructions);
         return juce::dsp::AudioBlock<float> (stages[1]->getBuffer()).getSubBlock (0, numSamples * 4);
     }
 
@@ -99,7 +102,7 @@ void Oversampler::processSamplesDown (juce::dsp::AudioBlock<float>& block) noexc
     auto* delay = fractionalDelay > 0.0f ? &thiran : nullptr;
     if (stagesFused)
         stages[0]->processDownThrough (*stages[1], block.getChannelPointer (0), block.getChannelPointer (1),
-                                       numSamples, delay);
+                                       numSamples, delay, instructions);
     else
         processStagesDown (block, numSamples, delay);
 }

@@ -24,8 +24,9 @@ namespace tarvo
 class Oversampler
 {
 public:
-    /** factorExponent 0, 1 or 2: 1x, 2x or 4x. */
-    explicit Oversampler (int factorExponent);
+    /** factorExponent 0, 1 or 2: 1x, 2x or 4x. `instructions` picks the copy of the 4x passes
+        (the same samples from each); no better than this processor has. */
+    explicit Oversampler (int factorExponent, InstructionSet instructions = availableInstructionSet());
 
     /** Allocates the buffers for blocks of up to `maxSamples` host samples, and resets. */
     void initProcessing (size_t maxSamples);
@@ -52,6 +53,7 @@ private:
 
     std::vector<std::unique_ptr<HalfBandStage>> stages;
     bool stagesFused = false;
+    InstructionSet instructions;
     float stagesLatency = 0.0f;
     float fractionalDelay = 0.0f;
     HalfBandStage::FractionalDelay thiran;
