@@ -1,5 +1,6 @@
 #include "bench/Programme.h"
 #include "core/Processor.h"
+#include "dsp/StageProfile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -88,6 +89,26 @@ void processBlockBypassed (benchmark::State& state, const char* character)
     runProcessor (state, character, bench::Feed::programme, true);
 }
 
+/** processBlock of HEAT (as above) with each audio stage's share of the time, in per cent, as
+    counters. Needs a benchmark build configured with -DTARVO_STAGE_PROFILE=ON; the clock reads
+    themselves cost a little, so "realtime" here is below processBlock's. */
+void stageProfile (benchmark::State& state)
+{
+#if TARVO_STAGE_PROFILE
+    namespace profile = tarvo::stageProfile;
+    profile::ticks = {};
+    runProcessor (state, "HEAT", bench::Feed::programme, false);
+
+    double total = 0.0;
+    for (auto t : profile::ticks)
+        total += (double) t;
+    for (int s = 0; s < profile::numStages && total > 0.0; ++s)
+        state.counters[profile::names[(size_t) s]] = 100.0 * (double) profile::ticks[(size_t) s] / total;
+#else
+    state.SkipWithError ("configure the benchmark build with -DTARVO_STAGE_PROFILE=ON for the per-stage profile");
+#endif
+}
+
 /** Up and down with nothing in between, through `OversamplerType` built for the given exponent. */
 template <typename OversamplerType, typename Make>
 void runOversampler (benchmark::State& state, Make make)
@@ -133,6 +154,9 @@ BENCHMARK_CAPTURE (processBlock, CLEAN, "CLEAN")->ArgName ("oversampling")->Arg 
 BENCHMARK_CAPTURE (processBlock, GLOSS, "GLOSS")->ArgName ("oversampling")->Arg (1)->Arg (2)->Arg (4)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (processBlock, IRON, "IRON")->ArgName ("oversampling")->Arg (1)->Arg (2)->Arg (4)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (processBlock, HEAT, "HEAT")->ArgName ("oversampling")->Arg (1)->Arg (2)->Arg (4)->Unit (benchmark::kMicrosecond);
+
+// Where the time goes, stage by stage (a profile build only).
+BENCHMARK (stageProfile)->ArgName ("oversampling")->Arg (1)->Arg (4)->Unit (benchmark::kMicrosecond);
 
 // What a bus costs while silent, and while bypassed.
 BENCHMARK_CAPTURE (processBlockIdle, HEAT, "HEAT")->ArgName ("oversampling")->Arg (1)->Unit (benchmark::kMicrosecond);

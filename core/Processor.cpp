@@ -1,4 +1,6 @@
 #include "core/Processor.h"
+
+#include "dsp/StageProfile.h"
 #include "editor/Editor.h"
 #include "services/OnlineJobs.h"
 
@@ -236,8 +238,13 @@ void TarvoProcessor::processChunk (float* left, float* right, int numSamples, in
     juce::dsp::AudioBlock<float> block (channels, 2, (size_t) numSamples);
 
     auto& oversampler = *oversamplers[(size_t) oversamplingIndex];
-    auto upsampled = oversampler.processSamplesUp (block);
+    juce::dsp::AudioBlock<float> upsampled;
+    {
+        TARVO_PROFILE_STAGE (up);
+        upsampled = oversampler.processSamplesUp (block);
+    }
     engine.process (upsampled.getChannelPointer (0), upsampled.getChannelPointer (1), (int) upsampled.getNumSamples());
+    TARVO_PROFILE_STAGE (down);
     oversampler.processSamplesDown (block);
 
     if (numChannels == 1)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace tarvo
 {
 /** A second-order IIR section in transposed direct form II.
@@ -31,5 +33,14 @@ struct Biquad
     bool isIdentity() const noexcept;
 
     void clearState() noexcept;
+
+    /** States closer to zero than `floor` set to zero. */
+    void settle (double floor) noexcept
+    {
+        if (std::abs (z1) < floor)
+            z1 = 0.0;
+        if (std::abs (z2) < floor)
+            z2 = 0.0;
+    }
 };
 } // namespace tarvo

@@ -2,10 +2,12 @@
 
 #include "dsp/Double2.h"
 #include "dsp/Float8.h"
+#include "dsp/StageProfile.h"
 #include "dsp/FilterDesign.h"
 #include "dsp/Smoother.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tarvo
 {
@@ -70,6 +72,64 @@ struct BiquadPair
         r.z2 = z2.lane1();
     }
 };
+
+#if TARVO_HAS_AVX2_PATH
+/** Two sections of the chain side by side, each on both channels: lanes (first left, first right,
+    second left, second right). The second works one sample behind the first, on what the first
+    gave the step before, so that both step together. The same arithmetic as BiquadPair. */
+struct BiquadQuad
+{
+    using Doubles = double __attribute__ ((vector_size (32)));
+    using Mask = long long __attribute__ ((vector_size (32)));
+
+    Doubles b0, c1, c2, a1, a2, z1, z2;
+
+    TARVO_INLINE BiquadQuad (const Biquad& firstL, const Biquad& firstR, const Biquad& secondL,
+                             const Biquad& secondR) noexcept
+    {
+        const Biquad* s[] = { &firstL, &firstR, &secondL, &secondR };
+        for (int k = 0; k < 4; ++k)
+        {
+            b0[k] = s[k]->b0;
+            c1[k] = s[k]->b1 - s[k]->a1 * s[k]->b0;
+            c2[k] = s[k]->b2 - s[k]->a2 * s[k]->b0;
+            a1[k] = s[k]->a1;
+            a2[k] = s[k]->a2;
+            z1[k] = s[k]->z1;
+            z2[k] = s[k]->z2;
+        }
+    }
+
+    TARVO_INLINE Doubles process (Doubles x) noexcept
+    {
+        const auto y = b0 * x + z1;
+        const auto previous = z1;
+        z1 = (c1 * x + z2) - a1 * previous;
+        z2 = c2 * x - a2 * previous;
+        return y;
+    }
+
+    /** A step in which only the lanes set in `live` have a sample: the others keep their state. */
+    TARVO_INLINE Doubles process (Doubles x, Mask live) noexcept
+    {
+        const auto oldZ1 = z1, oldZ2 = z2;
+        const auto y = process (x);
+        z1 = live ? z1 : oldZ1;
+        z2 = live ? z2 : oldZ2;
+        return y;
+    }
+
+    TARVO_INLINE void storeState (Biquad& firstL, Biquad& firstR, Biquad& secondL, Biquad& secondR) const noexcept
+    {
+        Biquad* s[] = { &firstL, &firstR, &secondL, &secondR };
+        for (int k = 0; k < 4; ++k)
+        {
+            s[k]->z1 = z1[k];
+            s[k]->z2 = z2[k];
+        }
+    }
+};
+#endif
 } // namespace
 
 const std::array<SaturationRecord, numCharacters>& saturationRecords() noexcept
@@ -120,6 +180,24 @@ void CharacterChannel::configure (int newCharacter, float newSampleRate) noexcep
     clearState();
 }
 
+bool CharacterChannel::statesAreZero() const noexcept
+{
+    auto zero = [] (const Biquad& b) { return b.z1 == 0.0 && b.z2 == 0.0; };
+    return envelope == 0.0f && inPower == 0.0f && outPower == 0.0f && zero (dcBlocker)
+           && std::all_of (tone.begin(), tone.end(), zero);
+}
+
+void CharacterChannel::settleSilence() noexcept
+{
+    constexpr float floor = 1e-20f;
+    for (auto* value : { &envelope, &inPower, &outPower })
+        if (std::abs (*value) < floor)
+            *value = 0.0f;
+    dcBlocker.settle (floor);
+    for (auto& t : tone)
+        t.settle (floor);
+}
+
 void CharacterChannel::clearState() noexcept
 {
     for (auto& t : tone)
@@ -155,7 +233,9 @@ int CharacterChannel::saturate (const Saturation& c, const Stretch& s, int from,
     constexpr int samplesPerRound = (int) (sizeof (Vector) / sizeof (float)) / 2;
     constexpr bool wholeRoundsOnly = samplesPerRound > 2;
     const auto inputScale = Vector::broadcast (c.inputScale), bias = Vector::broadcast (c.bias);
-    const auto biasTanh = repeatPair<Vector> (c.biasTanhLeft, c.biasTanhRight);
+    // The tanh of the bias with the same arithmetic as the saturation's own: silence in then gives
+    // exactly zero out, so that a silent engine comes to rest.
+    const auto biasTanh = tanh (bias);
     const auto undoScale = repeatPair<Vector> (c.undoScaleLeft, c.undoScaleRight);
     const auto limitScale = Vector::broadcast (c.extraLimit), limitFactor = Vector::broadcast (0.6f);
     const auto half = Vector::broadcast (0.5f);
@@ -168,8 +248,10 @@ int CharacterChannel::saturate (const Saturation& c, const Stretch& s, int from,
         const auto ei = withEnvelope ? Vector::load (s.e + 2 * i) : Vector::broadcast (0.0f);
         const auto t = tanh ((yi * d + ei) * inputScale + bias);
         auto wi = ((t - biasTanh) * undoScale - ei) * Vector::loadSpread (s.inverseDrive + i);
+        // Below a half the limit passes w unchanged. A narrow vector skips it when no lane is
+        // above; for a wide one the test costs more than the limit.
         if constexpr (withLimit)
-            if (anyGreater (abs (wi), half)) // below, the limit passes w unchanged
+            if (wholeRoundsOnly || anyGreater (abs (wi), half))
                 wi = extraLimit (wi, Vector::loadSpread (s.limitTerm + i) * limitScale * limitFactor);
         wi.store (s.w + 2 * i);
     }
@@ -185,73 +267,77 @@ void CharacterChannel::runPair (CharacterChannel& left, CharacterChannel& right,
     // nothing carries over, two stereo samples share one vector: (left, right, left, right).
     constexpr int padded = maxBlock + 1;
     alignas (16) float dry[2 * padded], y[2 * padded], e[2 * padded], w[2 * padded];
-    for (int i = 0; i < numSamples; ++i)
+    auto envelope = Float4::broadcast (0.0f);
     {
-        dry[2 * i] = dryLeft[i];
-        dry[2 * i + 1] = dryRight[i];
-    }
-    // An odd count leaves one harmless sample at the end of the paired passes, which also read
-    // the control value just past the end.
-    dry[2 * numSamples] = dry[2 * numSamples + 1] = 0.0f;
-    const float* gain = controls.gain;
-    const float* evenAmount = controls.evenAmount;
-    const float* drive = controls.drive;
-
-    auto channelPair = [&] (float CharacterChannel::*field) TARVO_LAMBDA_INLINE {
-        return Float4::of (left.*field, right.*field, left.*field, right.*field);
-    };
-    const auto& s = left.record;
-    const auto inputScale = Float4::broadcast (s.inputScale);
-    const auto envelopeAmount = Float4::broadcast (s.envelopeAmount);
-    const auto normaliser = channelPair (&CharacterChannel::normaliser);
-    // Divisions cost more than the rest of the stage's arithmetic; products by reciprocals instead.
-    const auto undoScale = normaliser * (Float4::broadcast (1.0f) / inputScale);
-    const auto four = Float4::broadcast (4.0f), minusFour = Float4::broadcast (-4.0f);
-
-    for (int i = 0; i < numSamples; i += 2)
-    {
-        const auto compressed = Float4::loadSpread (gain + i) * Float4::load (dry + 2 * i);
-        const auto q = min (max (compressed, minusFour), four);
-        (compressed + Float4::loadSpread (evenAmount + i) * q * q).store (y + 2 * i);
-    }
-
-    auto envelope = channelPair (&CharacterChannel::envelope);
-    if constexpr (withEnvelope)
-    {
-        // Written as a weighted sum, the chain from one sample to the next is a multiply and an add.
-        const auto envelopeCoeff = channelPair (&CharacterChannel::envelopeCoeff);
-        const auto keep = Float4::broadcast (1.0f) - envelopeCoeff;
+        // Everything up to the loudness match is the character stage's own shaping.
+        TARVO_PROFILE_STAGE (character);
         for (int i = 0; i < numSamples; ++i)
         {
-            envelope = unfused (Float4::loadPair (y + 2 * i) * envelopeCoeff) + envelope * keep;
-            (envelope * Float4::broadcast (drive[i]) * envelopeAmount).storePair (e + 2 * i);
+            dry[2 * i] = dryLeft[i];
+            dry[2 * i + 1] = dryRight[i];
         }
-        e[2 * numSamples] = e[2 * numSamples + 1] = 0.0f;
-    }
+        // An odd count leaves one harmless sample at the end of the paired passes, which also read
+        // the control value just past the end.
+        dry[2 * numSamples] = dry[2 * numSamples + 1] = 0.0f;
+        const float* gain = controls.gain;
+        const float* evenAmount = controls.evenAmount;
+        const float* drive = controls.drive;
 
-    const Saturation saturation { s.inputScale, s.bias, s.extraLimit, left.biasTanh, right.biasTanh,
-                                  undoScale.lane0(), undoScale.lane1() };
-    const Stretch stretch { y, e, drive, controls.inverseDrive, controls.limitTerm, w };
-    int done = 0;
+        auto channelPair = [&] (float CharacterChannel::*field) TARVO_LAMBDA_INLINE {
+            return Float4::of (left.*field, right.*field, left.*field, right.*field);
+        };
+        const auto& s = left.record;
+        const auto inputScale = Float4::broadcast (s.inputScale);
+        const auto envelopeAmount = Float4::broadcast (s.envelopeAmount);
+        const auto normaliser = channelPair (&CharacterChannel::normaliser);
+        // Divisions cost more than the rest of the stage's arithmetic; products by reciprocals instead.
+        const auto undoScale = normaliser * (Float4::broadcast (1.0f) / inputScale);
+        const auto four = Float4::broadcast (4.0f), minusFour = Float4::broadcast (-4.0f);
+
+        for (int i = 0; i < numSamples; i += 2)
+        {
+            const auto compressed = Float4::loadSpread (gain + i) * Float4::load (dry + 2 * i);
+            const auto q = min (max (compressed, minusFour), four);
+            (compressed + Float4::loadSpread (evenAmount + i) * q * q).store (y + 2 * i);
+        }
+
+        envelope = channelPair (&CharacterChannel::envelope);
+        if constexpr (withEnvelope)
+        {
+            // Written as a weighted sum, the chain from one sample to the next is a multiply and an add.
+            const auto envelopeCoeff = channelPair (&CharacterChannel::envelopeCoeff);
+            const auto keep = Float4::broadcast (1.0f) - envelopeCoeff;
+            for (int i = 0; i < numSamples; ++i)
+            {
+                envelope = unfused (Float4::loadPair (y + 2 * i) * envelopeCoeff) + envelope * keep;
+                (envelope * Float4::broadcast (drive[i]) * envelopeAmount).storePair (e + 2 * i);
+            }
+            e[2 * numSamples] = e[2 * numSamples + 1] = 0.0f;
+        }
+
+        const Saturation saturation { s.inputScale, s.bias, s.extraLimit, undoScale.lane0(), undoScale.lane1() };
+        const Stretch stretch { y, e, drive, controls.inverseDrive, controls.limitTerm, w };
+        int done = 0;
 #if TARVO_HAS_AVX2_PATH
-    if constexpr (wide)
-        done = saturate<Float8, withEnvelope, withLimit> (saturation, stretch, 0, numSamples);
+        if constexpr (wide)
+            done = saturate<Float8, withEnvelope, withLimit> (saturation, stretch, 0, numSamples);
 #endif
-    saturate<Float4, withEnvelope, withLimit> (saturation, stretch, done, numSamples);
+        saturate<Float4, withEnvelope, withLimit> (saturation, stretch, done, numSamples);
+    }
 
     switch (left.numActiveTones)
     {
-        case 0: matchAndFilter<0> (left, right, y, w, wetLeft, wetRight, numSamples); break;
-        case 1: matchAndFilter<1> (left, right, y, w, wetLeft, wetRight, numSamples); break;
-        case 2: matchAndFilter<2> (left, right, y, w, wetLeft, wetRight, numSamples); break;
-        default: matchAndFilter<3> (left, right, y, w, wetLeft, wetRight, numSamples); break;
+        case 0: matchAndFilter<wide, 0> (left, right, y, w, wetLeft, wetRight, numSamples); break;
+        case 1: matchAndFilter<wide, 1> (left, right, y, w, wetLeft, wetRight, numSamples); break;
+        case 2: matchAndFilter<wide, 2> (left, right, y, w, wetLeft, wetRight, numSamples); break;
+        default: matchAndFilter<wide, 3> (left, right, y, w, wetLeft, wetRight, numSamples); break;
     }
 
     for (auto* channel : { &left, &right })
         channel->envelope = channel == &left ? envelope.lane0() : envelope.lane1();
 }
 
-template <int numTones>
+template <bool wide, int numTones>
 void CharacterChannel::matchAndFilter (CharacterChannel& left, CharacterChannel& right, const float* y,
                                        const float* w, float* wetLeft, float* wetRight, int numSamples) noexcept
 {
@@ -267,37 +353,47 @@ void CharacterChannel::matchAndFilter (CharacterChannel& left, CharacterChannel&
     BiquadPair tone0 (left.tone[0], right.tone[0]), tone1 (left.tone[1], right.tone[1]), tone2 (left.tone[2], right.tone[2]);
 
     alignas (16) float matched[2 * (maxBlock + 1)];
-    // Two samples a round, so that one division and one square root serve both; the followers
-    // still step one sample at a time, with the same arithmetic as the single step below.
-    const auto powerTake2 = Float4::of (powerTake.lane0(), powerTake.lane1(), powerTake.lane0(), powerTake.lane1());
-    int pairEnd = 0;
-    for (int i = 0; i + 1 < numSamples; i += 2, pairEnd = i)
     {
-        const auto ys = Float4::load (y + 2 * i), ws = Float4::load (w + 2 * i);
-        const auto outShare = ws * ws * powerTake2, inShare = ys * ys * powerTake2;
-        const auto firstOut = outPower * powerCoeff + outShare, firstIn = inPower * powerCoeff + inShare;
-        outPower = firstOut * powerCoeff + outShare.highPair();
-        inPower = firstIn * powerCoeff + inShare.highPair();
-        const auto target = min (max (sqrt ((Float4::joinLow (firstIn, inPower) + tiny)
-                                            / (Float4::joinLow (firstOut, outPower) + tiny)), half), two);
-        const auto firstGain = unfused (target * matchTake) + matchGain * matchCoeff;
-        matchGain = unfused (target.highPair() * matchTake) + firstGain * matchCoeff;
-        (ws * Float4::joinLow (firstGain, matchGain)).store (matched + 2 * i);
-    }
-    for (int i = pairEnd; i < numSamples; ++i)
-    {
-        const auto yi = Float4::loadPair (y + 2 * i), wi = Float4::loadPair (w + 2 * i);
-        const auto w2 = wi * wi, y2 = yi * yi;
-        // Weighted sums: each follower's own chain is a multiply and an add.
-        outPower = outPower * powerCoeff + w2 * powerTake;
-        inPower = inPower * powerCoeff + y2 * powerTake;
-        const auto target = min (max (sqrt ((inPower + tiny) / (outPower + tiny)), half), two);
-        matchGain = unfused (target * matchTake) + matchGain * matchCoeff;
-        (wi * matchGain).storePair (matched + 2 * i);
+        TARVO_PROFILE_STAGE (loudness);
+        // Two samples a round, so that one division and one square root serve both; the followers
+        // still step one sample at a time, with the same arithmetic as the single step below.
+        const auto powerTake2 = Float4::of (powerTake.lane0(), powerTake.lane1(), powerTake.lane0(), powerTake.lane1());
+        int pairEnd = 0;
+        for (int i = 0; i + 1 < numSamples; i += 2, pairEnd = i)
+        {
+            const auto ys = Float4::load (y + 2 * i), ws = Float4::load (w + 2 * i);
+            const auto outShare = ws * ws * powerTake2, inShare = ys * ys * powerTake2;
+            const auto firstOut = outPower * powerCoeff + outShare, firstIn = inPower * powerCoeff + inShare;
+            outPower = firstOut * powerCoeff + outShare.highPair();
+            inPower = firstIn * powerCoeff + inShare.highPair();
+            const auto target = min (max (sqrt ((Float4::joinLow (firstIn, inPower) + tiny)
+                                                / (Float4::joinLow (firstOut, outPower) + tiny)), half), two);
+            const auto firstGain = unfused (target * matchTake) + matchGain * matchCoeff;
+            matchGain = unfused (target.highPair() * matchTake) + firstGain * matchCoeff;
+            (ws * Float4::joinLow (firstGain, matchGain)).store (matched + 2 * i);
+        }
+        for (int i = pairEnd; i < numSamples; ++i)
+        {
+            const auto yi = Float4::loadPair (y + 2 * i), wi = Float4::loadPair (w + 2 * i);
+            const auto w2 = wi * wi, y2 = yi * yi;
+            // Weighted sums: each follower's own chain is a multiply and an add.
+            outPower = outPower * powerCoeff + w2 * powerTake;
+            inPower = inPower * powerCoeff + y2 * powerTake;
+            const auto target = min (max (sqrt ((inPower + tiny) / (outPower + tiny)), half), two);
+            matchGain = unfused (target * matchTake) + matchGain * matchCoeff;
+            (wi * matchGain).storePair (matched + 2 * i);
+        }
     }
 
     // The filters in a pass of their own: their chains are long, and mixed with the loudness match
     // too few samples fit in flight to overlap.
+    matched[2 * numSamples] = matched[2 * numSamples + 1] = 0.0f;
+    TARVO_PROFILE_STAGE (filters);
+#if TARVO_HAS_AVX2_PATH
+    if constexpr (wide && numTones > 1)
+        filterSkewed (left, right, matched, wetLeft, wetRight, numSamples);
+    else
+#endif
     for (int i = 0; i < numSamples; ++i)
     {
         auto v = dc.process (Double2::fromLow (Float4::loadPair (matched + 2 * i)));
@@ -322,11 +418,67 @@ void CharacterChannel::matchAndFilter (CharacterChannel& left, CharacterChannel&
         channel->outPower = lane (outPower);
         channel->matchGain = lane (matchGain);
     }
-    dc.storeState (left.dcBlocker, right.dcBlocker);
-    tone0.storeState (left.tone[0], right.tone[0]);
-    tone1.storeState (left.tone[1], right.tone[1]);
-    tone2.storeState (left.tone[2], right.tone[2]);
+    if (! (wide && numTones > 1))
+    {
+        dc.storeState (left.dcBlocker, right.dcBlocker);
+        tone0.storeState (left.tone[0], right.tone[0]);
+        tone1.storeState (left.tone[1], right.tone[1]);
+        tone2.storeState (left.tone[2], right.tone[2]);
+    }
 }
+
+#if TARVO_HAS_AVX2_PATH
+void CharacterChannel::filterSkewed (CharacterChannel& left, CharacterChannel& right, const float* matched,
+                                     float* wetLeft, float* wetRight, int numSamples) noexcept
+{
+    // Four sections in two vectors: (DC blocker, first tone) and (second tone, third tone), each
+    // second section a sample behind its first, the second vector a sample behind the first
+    // (a missing tone is the identity and passes its input exactly). Step n takes sample n in and
+    // gives sample n - 2 out; the first two and the last two steps have lanes without a sample,
+    // whose states stay as they are.
+    using Doubles = BiquadQuad::Doubles;
+    using Mask = BiquadQuad::Mask;
+    using Floats = float __attribute__ ((vector_size (16)));
+
+    BiquadQuad front (left.dcBlocker, right.dcBlocker, left.tone[0], right.tone[0]);
+    BiquadQuad back (left.tone[1], right.tone[1], left.tone[2], right.tone[2]);
+    Doubles frontOut {}, backOut {};
+    const Mask lowLanes { 0, 1, 4, 5 }, highLanes { 2, 3, 4, 5 };
+
+    auto step = [&] (int n, bool ramp) TARVO_LAMBDA_INLINE {
+        // Four floats at once: the second sample's two are dropped by the shuffle below.
+        Floats pair {};
+        if (n < numSamples)
+            std::memcpy (&pair, matched + 2 * n, sizeof pair);
+        const auto frontIn = __builtin_shuffle (__builtin_convertvector (pair, Doubles), frontOut, lowLanes);
+        if (ramp)
+        {
+            const long long first = n < numSamples ? -1 : 0;
+            const long long second = n >= 1 && n <= numSamples ? -1 : 0;
+            const long long last = n >= 2 ? -1 : 0;
+            frontOut = front.process (frontIn, Mask { first, first, second, second });
+            backOut = back.process (__builtin_shuffle (frontOut, backOut, highLanes), Mask { second, second, last, last });
+        }
+        else
+        {
+            frontOut = front.process (frontIn);
+            backOut = back.process (__builtin_shuffle (frontOut, backOut, highLanes));
+        }
+        if (n >= 2)
+        {
+            const auto wet = __builtin_convertvector (backOut, Floats);
+            wetLeft[n - 2] = wet[2];
+            wetRight[n - 2] = wet[3];
+        }
+    };
+
+    for (int n = 0; n < numSamples + 2; ++n)
+        step (n, n < 2 || n >= numSamples);
+
+    front.storeState (left.dcBlocker, right.dcBlocker, left.tone[0], right.tone[0]);
+    back.storeState (left.tone[1], right.tone[1], left.tone[2], right.tone[2]);
+}
+#endif
 
 template <bool wide>
 void CharacterChannel::processPairWith (const PairArguments& a) noexcept

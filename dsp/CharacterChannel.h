@@ -46,7 +46,7 @@ TARVO_INLINE Vector extraLimit (Vector w, Vector bend) noexcept
 float extraLimit (float w, float limitTerm, float amount) noexcept;
 
 /** Per-sample values shared by both channels of a bank, for one stretch of samples. Each array is
-    read one value past the stretch; that value is not used. */
+    read up to four values past the stretch; those values are not used. */
 struct StageControls
 {
     const float* gain;       // linear gain of the reduction, g
@@ -82,6 +82,15 @@ public:
 
     int getCharacter() const noexcept { return character; }
 
+    /** True when every filter, envelope and power state is zero; the loudness match's gain is not
+        among them (it rests at whatever it settled to). */
+    bool statesAreZero() const noexcept;
+    float getMatchGain() const noexcept { return matchGain; }
+
+    /** After a stretch of silence: states closer to zero than any sample can show (1e-20, 400 dB
+        down) set to zero, so that the channel comes to rest. */
+    void settleSilence() noexcept;
+
     /** processPair works in stretches of at most this many samples. */
     static constexpr int maxBlock = 64;
 
@@ -101,7 +110,7 @@ private:
     /** The saturation's constants for both channels. */
     struct Saturation
     {
-        float inputScale, bias, extraLimit, biasTanhLeft, biasTanhRight, undoScaleLeft, undoScaleRight;
+        float inputScale, bias, extraLimit, undoScaleLeft, undoScaleRight;
     };
 
     /** One stretch's interleaved stereo buffers and per-sample controls. */
@@ -126,7 +135,14 @@ private:
                          const float* dryRight, const StageControls& controls, float* wetLeft, float* wetRight,
                          int numSamples) noexcept;
 
-    template <int numTones>
+#if TARVO_HAS_AVX2_PATH
+    /** The DC blocker and three tones (identity where a character has fewer), two sections to a
+        vector; for the AVX2 copy. */
+    TARVO_INLINE static void filterSkewed (CharacterChannel& left, CharacterChannel& right, const float* matched,
+                                           float* wetLeft, float* wetRight, int numSamples) noexcept;
+#endif
+
+    template <bool wide, int numTones>
     TARVO_INLINE static void matchAndFilter (CharacterChannel& left, CharacterChannel& right, const float* y, const float* w,
                                 float* wetLeft, float* wetRight, int numSamples) noexcept;
 

@@ -1,8 +1,12 @@
 #include "dsp/CompressorEngine.h"
 
 #include "dsp/FilterDesign.h"
+#include "dsp/Float8.h"
+#include "dsp/StageProfile.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 
 namespace tarvo
@@ -33,6 +37,35 @@ float driveGainFor (float knob) noexcept
 float onePole (float target, float state, float coeff) noexcept
 {
     return target + (state - target) * coeff;
+}
+
+// The arrays hold whole groups of eight (chunkSize is a multiple of eight); lanes past the end
+// work on stale but finite values and are never read.
+
+/** Peak levels (linear) to gain reductions in dB, in place, a vector of samples at a time. */
+template <typename Vector>
+TARVO_INLINE void reductionsFromLevels (const GainCurve& curve, float* level, const float* threshold, float offset,
+                                        int numSamples) noexcept
+{
+    constexpr int lanes = (int) (sizeof (Vector) / sizeof (float));
+    const auto toDb = Vector::broadcast (dbPerNeper), offsetDb = Vector::broadcast (offset);
+    for (int i = 0; i < numSamples; i += lanes)
+        curve.reductionsDb (log (Vector::load (level + i)) * toDb - Vector::load (threshold + i) - offsetDb).store (level + i);
+}
+
+/** Reductions in dB to linear gains and even-harmonic amounts, a vector of samples at a time. */
+template <typename Vector>
+TARVO_INLINE void gainsFromReductions (const float* reductionDb, float* evenAmount, float* gain, int numSamples) noexcept
+{
+    constexpr int lanes = (int) (sizeof (Vector) / sizeof (float));
+    const auto evenSlope = Vector::broadcast (0.12f), evenScale = Vector::broadcast (0.0006f);
+    const auto one = Vector::broadcast (1.0f), toNepers = Vector::broadcast (-nepersPerDb);
+    for (int i = 0; i < numSamples; i += lanes)
+    {
+        const auto reduction = Vector::load (reductionDb + i);
+        ((reduction * evenSlope + one) * evenScale).store (evenAmount + i);
+        exp (reduction * toNepers).store (gain + i);
+    }
 }
 
 /** Offset m that makes a level 10 dB over the threshold knob give the 2:1 curve's 5 dB. */
@@ -72,6 +105,7 @@ void CompressorEngine::setEngineRate (float engineRate) noexcept
     activeBank = 0;
     fadeFromCharacter = -1;
     sidechainDesigned = -1;
+    resting = false;
 }
 
 void CompressorEngine::update() noexcept
@@ -157,6 +191,7 @@ void CompressorEngine::reset() noexcept
         s->jumpTo (s->target);
     fadeSmoother.jumpTo (1.0f);
     fadeFromCharacter = -1;
+    resting = false;
 }
 
 void CompressorEngine::setInstructionSet (InstructionSet set) noexcept
@@ -175,38 +210,105 @@ void CompressorEngine::process (float* left, float* right, int numSamples) noexc
 
 void CompressorEngine::processPlain (float* left, float* right, int numSamples) noexcept
 {
-    processWith (left, right, numSamples);
+    processWith<false> (left, right, numSamples);
 }
 
 #if TARVO_HAS_AVX2_PATH
 void CompressorEngine::processAvx2 (float* left, float* right, int numSamples) noexcept
 {
-    processWith (left, right, numSamples);
+    processWith<true> (left, right, numSamples);
 }
 #endif
 
 // The same code serves both copies of the audio path: everything below is forced inline into
 // processPlain and processAvx2, and each copy is built with its own instructions.
+template <bool wide>
 void CompressorEngine::processWith (float* left, float* right, int numSamples) noexcept
 {
     const bool mono = left == right;
     for (int start = 0; start < numSamples; start += chunkSize)
-        processChunk (left + start, right + start, std::min (chunkSize, numSamples - start), mono);
+    {
+        const int n = std::min (chunkSize, numSamples - start);
+        float* l = left + start;
+        float* r = right + start;
+        const bool silentIn = isSilent (l, n) && (mono || isSilent (r, n));
+        if (silentIn && resting && skipWhileResting && controlsRest())
+            continue; // the buffers already hold the silence processing would give
+
+        const auto& bank = banks[(size_t) activeBank];
+        const float matchGainsBefore[] { bank[0].getMatchGain(), bank[1].getMatchGain() };
+        processChunk<wide> (l, r, n, mono);
+        if (silentIn)
+            settleSilence();
+        resting = silentIn && controlsRest() && statesRest (matchGainsBefore) && isSilent (l, n)
+                  && (mono || isSilent (r, n));
+    }
+}
+
+// In silence every state decays towards zero, the slowest (the 1.2 s stage of AUTO release) for
+// minutes before the flush of tiny numbers ends it. Values far below what any gain or sample can
+// show are set to zero at once: a reduction of 1e-8 dB changes a gain by 1e-9, and the filters'
+// and powers' 1e-20 lies 400 dB down.
+void CompressorEngine::settleSilence() noexcept
+{
+    for (auto* db : { &envelopeDb, &slowEnvelopeDb, &autoGainDb, &gainReductionDb })
+        if (std::abs (*db) < 1e-8f)
+            *db = 0.0f;
+    for (auto& f : sidechainFilters)
+        f.settle (1e-20);
+    for (auto& channel : banks[(size_t) activeBank])
+        channel.settleSilence();
+}
+
+bool CompressorEngine::isSilent (const float* samples, int numSamples) noexcept
+{
+    // Bit by bit: a negative zero is not the silence a resting engine gives back.
+    std::uint32_t any = 0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, samples + i, sizeof bits);
+        any |= bits;
+    }
+    return any == 0;
+}
+
+// Smoothers that have settled, and no crossfade: the controls are the same in every sample.
+bool CompressorEngine::controlsRest() const noexcept
+{
+    return fadeFromCharacter < 0 && thresholdSmoother.isSettled() && makeupSmoother.isSettled()
+           && mixSmoother.isSettled() && driveSmoother.isSettled() && bypassSmoother.isSettled()
+           && deltaSmoother.isSettled();
+}
+
+// Every state silence leaves where it is: the followers and filters at zero, and the loudness
+// match's gain where it was before the stretch. The other bank is not heard without a crossfade.
+bool CompressorEngine::statesRest (const float* matchGainsBefore) const noexcept
+{
+    const auto& bank = banks[(size_t) activeBank];
+    auto zero = [] (const Biquad& b) { return b.z1 == 0.0 && b.z2 == 0.0; };
+    return envelopeDb == 0.0f && slowEnvelopeDb == 0.0f && autoGainDb == 0.0f && gainReductionDb == 0.0f
+           && zero (sidechainFilters[0]) && zero (sidechainFilters[1]) && bank[0].statesAreZero()
+           && bank[1].statesAreZero() && bank[0].getMatchGain() == matchGainsBefore[0]
+           && bank[1].getMatchGain() == matchGainsBefore[1];
 }
 
 // Each stretch runs in passes: first the detector and the controls, sample by sample; then the
 // character stage of both channels side by side; then the crossfade and the output mix.
+template <bool wide>
 void CompressorEngine::processChunk (float* left, float* right, int numSamples, bool mono) noexcept
 {
-    computeControls (left, right, numSamples, mono);
+    computeControls<wide> (left, right, numSamples, mono);
     runBank (activeBank, left, right, chunk.wetLeft.data(), chunk.wetRight.data(), numSamples, mono);
     if (fadeFromCharacter >= 0)
     {
         // The old bank may run a few samples past the end of the fade; nobody hears those, and a
         // new fade configures (and clears) that bank before it is heard again.
         runBank (activeBank ^ 1, left, right, chunk.oldLeft.data(), chunk.oldRight.data(), numSamples, mono);
+        TARVO_PROFILE_STAGE (mix);
         crossfade (numSamples, mono);
     }
+    TARVO_PROFILE_STAGE (mix);
     mixOutput (left, right, numSamples, mono);
 }
 
@@ -224,11 +326,19 @@ bool CompressorEngine::fillSmoothed (Smoother& smoother, float* values, int numS
 
 // The controls run in passes: each smoother is its own chain, and the follower's pass does its
 // logarithms, curve and exponentials two samples at a time alongside its own chain.
+template <bool wide>
 void CompressorEngine::computeControls (const float* left, const float* right, int numSamples, bool mono) noexcept
 {
-    fillSmoothed (thresholdSmoother, chunk.threshold.data(), numSamples);
-    detectPeaks (left, right, numSamples, mono);
-    followEnvelope (numSamples);
+    {
+        TARVO_PROFILE_STAGE (detector);
+        detectPeaks (left, right, numSamples, mono);
+    }
+    {
+        TARVO_PROFILE_STAGE (followers);
+        fillSmoothed (thresholdSmoother, chunk.threshold.data(), numSamples);
+        followEnvelope<wide> (numSamples);
+    }
+    TARVO_PROFILE_STAGE (controls);
     computeMakeup (numSamples);
 
     if (fillSmoothed (driveSmoother, chunk.drive.data(), numSamples))
@@ -270,12 +380,13 @@ void CompressorEngine::detectPeaks (const float* left, const float* right, int n
         for (int i = 0; i < numSamples; ++i)
             level[i] = std::max (std::max (std::abs (left[i]), std::abs (mono ? left[i] : right[i])), detectorFloor);
     }
-    // The logarithms go four at a time: ones past the end keep them finite.
-    for (int i = numSamples; i % 4 != 0; ++i)
+    // The logarithms go up to eight at a time: ones past the end keep them finite.
+    for (int i = numSamples; i % 8 != 0; ++i)
         level[i] = 1.0f;
 }
 
 /** From the peaks in chunk.level to the reduction, gain and even-harmonic amount of each sample. */
+template <bool wide>
 void CompressorEngine::followEnvelope (int numSamples) noexcept
 {
     // Followers as locals, so that they stay in registers. Each one-pole step works out both
@@ -283,9 +394,6 @@ void CompressorEngine::followEnvelope (int numSamples) noexcept
     auto envelope = Float4::broadcast (envelopeDb), slow = Float4::broadcast (slowEnvelopeDb);
     const auto attack = Float4::broadcast (attackCoeff), release = Float4::broadcast (releaseCoeff);
     const auto rise = Float4::broadcast (slowRiseCoeff), fall = Float4::broadcast (slowFallCoeff);
-    const auto toDb = Float4::broadcast (dbPerNeper), offset = Float4::broadcast (thresholdOffset);
-    const auto toNepers = Float4::broadcast (-nepersPerDb);
-    const auto evenSlope = Float4::broadcast (0.12f), evenScale = Float4::broadcast (0.0006f);
     const auto one = Float4::broadcast (1.0f);
     const GainCurve gainCurve = curve;
     const bool withSlowStage = autoRelease;
@@ -305,11 +413,15 @@ void CompressorEngine::followEnvelope (int numSamples) noexcept
         return max (envelope, slow);
     };
 
-    // Logarithms and curve first, four samples at a time: they depend on nothing but their sample.
+    // Logarithms and curve first, a vector of samples at a time: they depend on nothing but their
+    // sample.
     auto* level = chunk.level.data();
-    for (int i = 0; i < numSamples; i += 4)
-        gainCurve.reductionsDb (log (Float4::load (level + i)) * toDb - Float4::load (chunk.threshold.data() + i) - offset)
-            .store (level + i);
+#if TARVO_HAS_AVX2_PATH
+    if constexpr (wide)
+        reductionsFromLevels<Float8> (gainCurve, level, chunk.threshold.data(), thresholdOffset, numSamples);
+    else
+#endif
+        reductionsFromLevels<Float4> (gainCurve, level, chunk.threshold.data(), thresholdOffset, numSamples);
 
     // Then the followers alone: the chain from one sample to the next is the whole cost here.
     for (int i = 0; i < numSamples; i += 2)
@@ -323,14 +435,12 @@ void CompressorEngine::followEnvelope (int numSamples) noexcept
         reduction.storePair (chunk.reduction.data() + n);
     }
 
-    // The arrays hold whole groups of four (chunkSize is a multiple of four); lanes past the end
-    // work on stale but finite values and are never read.
-    for (int i = 0; i < numSamples; i += 4)
-    {
-        const auto reduction = Float4::load (chunk.reduction.data() + i);
-        ((reduction * evenSlope + one) * evenScale).store (chunk.evenAmount.data() + i);
-        exp (reduction * toNepers).store (chunk.gain.data() + i);
-    }
+#if TARVO_HAS_AVX2_PATH
+    if constexpr (wide)
+        gainsFromReductions<Float8> (chunk.reduction.data(), chunk.evenAmount.data(), chunk.gain.data(), numSamples);
+    else
+#endif
+        gainsFromReductions<Float4> (chunk.reduction.data(), chunk.evenAmount.data(), chunk.gain.data(), numSamples);
 
     envelopeDb = envelope.lane0();
     slowEnvelopeDb = slow.lane0();

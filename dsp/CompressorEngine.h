@@ -57,6 +57,14 @@ public:
     /** Processes two arrays in place. The same array for both is mono: processed once. */
     void process (float* left, float* right, int numSamples) noexcept;
 
+    /** True while the engine rests: its last stretch took silence in and gave silence out, and
+        left every state where it was. A further stretch of silence with the controls at rest would
+        change nothing and give silence, so process() skips it. */
+    bool isResting() const noexcept { return resting; }
+
+    /** Tests turn this off to compare with an engine that processes every stretch. */
+    bool skipWhileResting = true;
+
     /** The instructions process() uses: the best this processor offers unless a test asked for
         another one it can run. Not while process() runs. */
     void setInstructionSet (InstructionSet set) noexcept;
@@ -85,7 +93,8 @@ private:
     /** Per-sample values of one stretch of samples, shared by both channels. */
     struct Chunk
     {
-        // The character stage reads one control value past a stretch; its value does not matter.
+        // The character stage reads up to four control values past a stretch; their values do not
+        // matter.
         static constexpr size_t padded = chunkSize + 4;
         std::array<float, chunkSize> level, threshold, reduction;
         std::array<float, padded> gain, evenAmount, drive, inverseDrive, limitTerm;
@@ -96,12 +105,20 @@ private:
 
     void processPlain (float* left, float* right, int numSamples) noexcept;
     TARVO_AVX2_TARGET void processAvx2 (float* left, float* right, int numSamples) noexcept;
+    template <bool wide>
     TARVO_INLINE void processWith (float* left, float* right, int numSamples) noexcept;
+    bool controlsRest() const noexcept;
+    void settleSilence() noexcept;
+    bool statesRest (const float* matchGainsBefore) const noexcept;
+    static bool isSilent (const float* samples, int numSamples) noexcept;
     void startCrossfade (int newCharacter) noexcept;
     void configureBank (int bank, int newCharacter) noexcept;
+    template <bool wide>
     TARVO_INLINE void processChunk (float* left, float* right, int numSamples, bool mono) noexcept;
+    template <bool wide>
     TARVO_INLINE void computeControls (const float* left, const float* right, int numSamples, bool mono) noexcept;
     TARVO_INLINE void detectPeaks (const float* left, const float* right, int numSamples, bool mono) noexcept;
+    template <bool wide>
     TARVO_INLINE void followEnvelope (int numSamples) noexcept;
     TARVO_INLINE void computeMakeup (int numSamples) noexcept;
     TARVO_INLINE void runBank (int bank, const float* left, const float* right, float* wetLeft, float* wetRight,
@@ -120,6 +137,7 @@ private:
     bool autoRelease = true;
     int sidechainDesigned = -1;
     InstructionSet instructions = availableInstructionSet();
+    bool resting = false;
     int activeBank = 0;
     int currentCharacter = 1;
     int fadeFromCharacter = -1;

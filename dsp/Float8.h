@@ -34,11 +34,11 @@ struct Float8
         std::memcpy (&r.v, p, sizeof r.v);
         return r;
     }
-    /** (a0, a0, a1, a1, a2, a2, a3, a3) from four consecutive per-sample values. */
+    /** (a0, a0, a1, a1, a2, a2, a3, a3) from four consecutive per-sample values. Reads eight: the
+        four after them must be readable too. */
     TARVO_INLINE static Float8 loadSpread (const float* perSample) noexcept
     {
-        return { Floats { perSample[0], perSample[0], perSample[1], perSample[1],
-                          perSample[2], perSample[2], perSample[3], perSample[3] } };
+        return { __builtin_shuffle (load (perSample).v, Ints { 0, 0, 1, 1, 2, 2, 3, 3 }) };
     }
     TARVO_INLINE void store (float* p) const noexcept { std::memcpy (p, &v, sizeof v); }
 
@@ -75,6 +75,13 @@ struct Float8
         const Floats shifter = Floats {} + 12582912.0f;
         return { (a.v + shifter) - shifter };
     }
+    /** Positive normal x as m x 2^e with m in [0.5, 1); returns m and writes e. */
+    TARVO_INLINE friend Float8 splitExponent (Float8 x, Float8& e) noexcept
+    {
+        const Ints b = bits (x);
+        e.v = __builtin_convertvector ((b >> 23) - 126, Floats);
+        return fromBits ((b & 0x007FFFFF) | 0x3F000000);
+    }
     TARVO_INLINE friend Float8 scaleByPowerOfTwo (Float8 p, Float8 n) noexcept
     {
         return fromBits (bits (p) + (__builtin_convertvector (n.v, Ints) << 23));
@@ -86,6 +93,7 @@ private:
 };
 
 TARVO_INLINE Float8 exp (Float8 x) noexcept { return vectorExp (x); }
+TARVO_INLINE Float8 log (Float8 x) noexcept { return vectorLog (x); }
 TARVO_INLINE Float8 tanh (Float8 x) noexcept { return vectorTanh (x); }
 } // namespace tarvo
 

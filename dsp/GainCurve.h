@@ -35,29 +35,31 @@ public:
         return slope * inKnee * inKnee / twoKneeDb;
     }
 
-    /** reductionDb of four values at once: the same arithmetic, each branch worked out and the
-        right one chosen. */
-    TARVO_INLINE Float4 reductionsDb (Float4 over) const noexcept
+    /** reductionDb of each lane of a vector (Float4 or wider): the same arithmetic, each branch
+        worked out and the right one chosen. */
+    template <typename Vector>
+    TARVO_INLINE Vector reductionsDb (Vector over) const noexcept
     {
         if (soft)
         {
-            alignas (16) float values[4];
+            constexpr size_t lanes = sizeof (Vector) / sizeof (float);
+            alignas (32) float values[lanes];
             over.store (values);
             for (auto& v : values)
                 v = softReductionDb (v);
-            return Float4::load (values);
+            return Vector::load (values);
         }
 
-        const auto zero = Float4::broadcast (0.0f);
-        const auto straight = Float4::broadcast (slope) * over;
+        const auto zero = Vector::broadcast (0.0f);
+        const auto straight = Vector::broadcast (slope) * over;
         if (kneeDb <= 0.0f)
             return selectGreater (over, zero, straight, zero);
 
-        const auto inKnee = over + Float4::broadcast (halfKneeDb);
-        const auto twiceOver = Float4::broadcast (2.0f) * over;
-        const auto w = Float4::broadcast (kneeDb);
-        const auto curved = selectGreater (w, twiceOver, Float4::broadcast (slope) * inKnee * inKnee
-                                                             / Float4::broadcast (twoKneeDb), straight);
+        const auto inKnee = over + Vector::broadcast (halfKneeDb);
+        const auto twiceOver = Vector::broadcast (2.0f) * over;
+        const auto w = Vector::broadcast (kneeDb);
+        const auto curved = selectGreater (w, twiceOver, Vector::broadcast (slope) * inKnee * inKnee
+                                                             / Vector::broadcast (twoKneeDb), straight);
         return selectGreater (twiceOver, zero - w, curved, zero);
     }
 

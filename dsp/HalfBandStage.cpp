@@ -73,6 +73,61 @@ juce::Array<float> sectionCoefficients (const Design::IIRPolyphaseAllpassStructu
         coefficients.add (structure.delayedPath.getObjectPointer (i)->coefficients[0]);
     return coefficients;
 }
+
+/** One output sample of a way down: the mean of the direct branch now and the delayed branch one
+    sample earlier; `previous` keeps the branches for the next call. */
+template <typename UnrolledChain>
+TARVO_INLINE Float4 downsampled (UnrolledChain& chain, Float4& previous, Float4 input) noexcept
+{
+    const auto branches = chain.run (input);
+    const auto output = (previous.highPair() + branches) * Float4::broadcast (0.5f);
+    previous = branches;
+    return output;
+}
+
+/** Stores lanes 0 and 1 of `produce (i)` for i below numSamples into left[i] and right[i]. */
+template <typename Produce>
+TARVO_INLINE void storeStereo (float* left, float* right, size_t numSamples, Produce&& produce) noexcept
+{
+    size_t i = 0;
+    for (; i + 2 <= numSamples; i += 2)
+    {
+        const auto first = produce (i);
+        const auto pairs = Float4::interleaveLow (first, produce (i + 1));
+        pairs.storePair (left + i);
+        pairs.highPair().storePair (right + i);
+    }
+
+    if (i < numSamples)
+    {
+        const auto last = produce (i);
+        left[i] = last.lane0();
+        right[i] = last.lane1();
+    }
+}
+
+/** storeStereo through `delay` unless it is null. */
+template <typename Produce>
+TARVO_INLINE void storeStereoDelayed (float* left, float* right, size_t numSamples,
+                                      HalfBandStage::FractionalDelay* delay, Produce& produce) noexcept
+{
+    if (delay == nullptr)
+        return storeStereo (left, right, numSamples, produce);
+
+    // Locals, not the members: the stores to left and right could alias those, which would take
+    // the states through memory on every sample.
+    const auto alpha = Float4::broadcast (delay->alpha);
+    auto input = delay->input, output = delay->output;
+    storeStereo (left, right, numSamples, [&] (size_t i) TARVO_LAMBDA_INLINE
+    {
+        const auto next = produce (i);
+        output = input + alpha * (next - output);
+        input = next;
+        return output;
+    });
+    delay->input = input;
+    delay->output = output;
+}
 } // namespace
 
 HalfBandStage::HalfBandStage (float transitionWidthUp, float stopbandDbUp, float transitionWidthDown, float stopbandDbDown)
@@ -107,7 +162,12 @@ struct HalfBandStage::UnrolledChain
     static constexpr size_t shared = extraDirectSection ? sections - 1 : sections;
     std::array<Float4, sections> alphas, states;
 
-    explicit UnrolledChain (const Chain& chain) noexcept
+    static bool fits (const Chain& chain) noexcept
+    {
+        return chain.sections == sections && (chain.sharedSections < chain.sections) == extraDirectSection;
+    }
+
+    TARVO_INLINE explicit UnrolledChain (const Chain& chain) noexcept
     {
         for (size_t k = 0; k < sections; ++k)
         {
@@ -116,13 +176,13 @@ struct HalfBandStage::UnrolledChain
         }
     }
 
-    void storeStates (Chain& chain) const noexcept
+    TARVO_INLINE void storeStates (Chain& chain) const noexcept
     {
         for (size_t k = 0; k < sections; ++k)
             chain.states[k] = snapToZero (states[k]);
     }
 
-    Float4 run (Float4 input) noexcept
+    TARVO_INLINE Float4 run (Float4 input) noexcept
     {
         for (size_t k = 0; k < shared; ++k)
         {
@@ -168,6 +228,17 @@ void HalfBandStage::withUnrolledChain (Chain& chain, Body&& body) noexcept
     }
 }
 
+template <typename First, typename Second, typename Body>
+void HalfBandStage::withUnrolledChains (Chain& first, Chain& second, Body&& body) noexcept
+{
+    jassert (First::fits (first) && Second::fits (second));
+    First unrolledFirst (first);
+    Second unrolledSecond (second);
+    body (unrolledFirst, unrolledSecond);
+    unrolledFirst.storeStates (first);
+    unrolledSecond.storeStates (second);
+}
+
 void HalfBandStage::processUp (const float* left, const float* right, size_t numSamples) noexcept
 {
     jassert (numSamples * 2 <= (size_t) buffer.getNumSamples());
@@ -199,43 +270,115 @@ void HalfBandStage::processUp (const float* left, const float* right, size_t num
     });
 }
 
-void HalfBandStage::processDown (float* left, float* right, size_t numSamples) noexcept
+void HalfBandStage::processDown (float* left, float* right, size_t numSamples, FractionalDelay* delay) noexcept
 {
     jassert (numSamples * 2 <= (size_t) buffer.getNumSamples());
     const float* inLeft = buffer.getReadPointer (0);
     const float* inRight = buffer.getReadPointer (1);
-    const auto half = Float4::broadcast (0.5f);
     auto previous = previousDownOutput;
 
     withUnrolledChain (down, [&] (auto& chain)
     {
-        // The output is the mean of the direct branch now and the delayed branch one sample earlier.
-        auto next = [&] (size_t index)
+        auto produce = [&] (size_t i) TARVO_LAMBDA_INLINE
         {
-            const auto branches = chain.run (Float4::loadInterleaved (inLeft + 2 * index, inRight + 2 * index));
-            const auto output = (previous.highPair() + branches) * half;
-            previous = branches;
-            return output;
+            return downsampled (chain, previous, Float4::loadInterleaved (inLeft + 2 * i, inRight + 2 * i));
         };
-
-        size_t i = 0;
-        for (; i + 2 <= numSamples; i += 2)
-        {
-            const auto first = next (i);
-            const auto pairs = Float4::interleaveLow (first, next (i + 1));
-            pairs.storePair (left + i);
-            pairs.highPair().storePair (right + i);
-        }
-
-        if (i < numSamples)
-        {
-            const auto last = next (i);
-            left[i] = last.lane0();
-            right[i] = last.lane1();
-        }
+        storeStereoDelayed (left, right, numSamples, delay, produce);
     });
 
     previousDownOutput = previous;
+}
+
+bool HalfBandStage::fusesWith (const HalfBandStage& next) const noexcept
+{
+    return FusedFirstUp::fits (up) && FusedSecondUp::fits (next.up) && FusedFirstDown::fits (down)
+           && FusedSecondDown::fits (next.down);
+}
+
+void HalfBandStage::processUpThrough (HalfBandStage& next, const float* left, const float* right, size_t numSamples,
+                                      InstructionSet instructions) noexcept
+{
+#if TARVO_HAS_AVX2_PATH
+    if (instructions == InstructionSet::avx2)
+        return upThroughAvx2 (next, left, right, numSamples);
+#endif
+    juce::ignoreUnused (instructions);
+    upThrough (next, left, right, numSamples);
+}
+
+void HalfBandStage::processDownThrough (HalfBandStage& next, float* left, float* right, size_t numSamples,
+                                        FractionalDelay* delay, InstructionSet instructions) noexcept
+{
+#if TARVO_HAS_AVX2_PATH
+    if (instructions == InstructionSet::avx2)
+        return downThroughAvx2 (next, left, right, numSamples, delay);
+#endif
+    juce::ignoreUnused (instructions);
+    downThrough (next, left, right, numSamples, delay);
+}
+
+#if TARVO_HAS_AVX2_PATH
+void HalfBandStage::upThroughAvx2 (HalfBandStage& next, const float* left, const float* right,
+                                   size_t numSamples) noexcept
+{
+    upThrough (next, left, right, numSamples);
+}
+
+void HalfBandStage::downThroughAvx2 (HalfBandStage& next, float* left, float* right, size_t numSamples,
+                                     FractionalDelay* delay) noexcept
+{
+    downThrough (next, left, right, numSamples, delay);
+}
+#endif
+
+void HalfBandStage::upThrough (HalfBandStage& next, const float* left, const float* right, size_t numSamples) noexcept
+{
+    jassert (fusesWith (next) && numSamples * 4 <= (size_t) next.buffer.getNumSamples());
+    float* outLeft = next.buffer.getWritePointer (0);
+    float* outRight = next.buffer.getWritePointer (1);
+
+    withUnrolledChains<FusedFirstUp, FusedSecondUp> (up, next.up, [&] (auto& first, auto& second) TARVO_LAMBDA_INLINE
+    {
+        // This stage gives lanes (left, right, left, right) of two samples at the middle rate; each
+        // goes into the next stage as processUp would load it from the middle buffer.
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            const auto middle = first.run (Float4::loadPairTwice (left + i, right + i));
+            const auto early = second.run (Float4::joinLow (middle, middle));
+            const auto late = second.run (middle.highPair());
+            Float4::evenLanes (early, late).store (outLeft + 4 * i);
+            Float4::oddLanes (early, late).store (outRight + 4 * i);
+        }
+    });
+}
+
+void HalfBandStage::downThrough (HalfBandStage& next, float* left, float* right, size_t numSamples,
+                                 FractionalDelay* delay) noexcept
+{
+    jassert (fusesWith (next) && numSamples * 4 <= (size_t) next.buffer.getNumSamples());
+    const float* inLeft = next.buffer.getReadPointer (0);
+    const float* inRight = next.buffer.getReadPointer (1);
+    auto previous = previousDownOutput;
+    auto nextPrevious = next.previousDownOutput;
+
+    auto pass = [&] (auto& first, auto& second) TARVO_LAMBDA_INLINE
+    {
+        // Two middle-rate samples of the next stage make the (left, right, left, right) this stage
+        // would load from its buffer.
+        auto produce = [&] (size_t i) TARVO_LAMBDA_INLINE
+        {
+            const auto* l = inLeft + 4 * i;
+            const auto* r = inRight + 4 * i;
+            const auto early = downsampled (second, nextPrevious, Float4::loadInterleaved (l, r));
+            const auto late = downsampled (second, nextPrevious, Float4::loadInterleaved (l + 2, r + 2));
+            return downsampled (first, previous, Float4::joinLow (early, late));
+        };
+        storeStereoDelayed (left, right, numSamples, delay, produce);
+    };
+    withUnrolledChains<FusedFirstDown, FusedSecondDown> (down, next.down, pass);
+
+    previousDownOutput = previous;
+    next.previousDownOutput = nextPrevious;
 }
 
 void HalfBandStage::Chain::build (const juce::Array<float>& coefficients)

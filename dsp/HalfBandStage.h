@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Float4.h"
+#include "dsp/InstructionSet.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -37,8 +38,36 @@ public:
     /** Upsamples `numSamples` stereo samples into the first 2 * numSamples samples of the buffer. */
     void processUp (const float* left, const float* right, size_t numSamples) noexcept;
 
-    /** Downsamples the first 2 * numSamples samples of the buffer into `left` and `right`. */
-    void processDown (float* left, float* right, size_t numSamples) noexcept;
+    /** A first-order allpass after a way down, y[n] = x[n - 1] + alpha (x[n] - y[n - 1]) on both
+        channels: a delay of a fraction of a sample. It runs in the way down's loop, where its
+        recurrence overlaps the stage's. */
+    struct FractionalDelay
+    {
+        float alpha = 0.0f;
+        Float4 input {}, output {};
+    };
+
+    /** Downsamples the first 2 * numSamples samples of the buffer into `left` and `right`, through
+        `delay` unless it is null. */
+    void processDown (float* left, float* right, size_t numSamples, FractionalDelay* delay = nullptr) noexcept;
+
+    /** True when upsampling through this stage and then `next` (at twice the rate) can run as one
+        pass, see processUpThrough. Any thread. */
+    bool fusesWith (const HalfBandStage& next) const noexcept;
+
+    /** Upsamples `numSamples` stereo samples by 4 through this stage and then `next`, into the first
+        4 * numSamples samples of next's buffer, leaving this stage's buffer alone. Each sample this
+        stage gives goes through `next` at once, so the two stages' recurrences overlap instead of
+        running one after the other; the samples are those of processUp here, then next.processUp.
+        Only where fusesWith (next). */
+    void processUpThrough (HalfBandStage& next, const float* left, const float* right, size_t numSamples,
+                           InstructionSet instructions) noexcept;
+
+    /** Downsamples the first 4 * numSamples samples of next's buffer through `next` and then this
+        stage into `left` and `right`, in one pass: the samples of next.processDown into this stage's
+        buffer, then processDown here (through `delay` unless it is null). Only where fusesWith (next). */
+    void processDownThrough (HalfBandStage& next, float* left, float* right, size_t numSamples,
+                             FractionalDelay* delay, InstructionSet instructions) noexcept;
 
     /** The higher-rate buffer: two channels. */
     juce::AudioBuffer<float>& getBuffer() noexcept { return buffer; }
@@ -69,6 +98,31 @@ private:
 
     template <size_t sections, bool extraDirectSection, typename Body>
     static void runUnrolled (Chain& chain, Body& body) noexcept;
+
+    /** Runs `body` with two chains in registers, then stores both chains' states as
+        withUnrolledChain does. Built only for the section counts the oversampler's designs have. */
+    template <typename First, typename Second, typename Body>
+    TARVO_INLINE static void withUnrolledChains (Chain& first, Chain& second, Body&& body) noexcept;
+
+    // The fused passes, and a copy of each with AVX2 (its three-operand forms save register copies)
+    // but without FMA, which would round differently.
+    TARVO_INLINE void upThrough (HalfBandStage& next, const float* left, const float* right,
+                                 size_t numSamples) noexcept;
+    TARVO_INLINE void downThrough (HalfBandStage& next, float* left, float* right, size_t numSamples,
+                                   FractionalDelay* delay) noexcept;
+#if TARVO_HAS_AVX2_PATH
+    __attribute__ ((target ("avx2"))) void upThroughAvx2 (HalfBandStage& next, const float* left, const float* right,
+                                                         size_t numSamples) noexcept;
+    __attribute__ ((target ("avx2"))) void downThroughAvx2 (HalfBandStage& next, float* left, float* right,
+                                                           size_t numSamples, FractionalDelay* delay) noexcept;
+#endif
+
+    // The chains of the oversampler's 4x designs: the first stage has four sections up (the last
+    // on the direct branch only) and three down, the second three up and two down.
+    using FusedFirstUp = UnrolledChain<4, true>;
+    using FusedSecondUp = UnrolledChain<3, true>;
+    using FusedFirstDown = UnrolledChain<3, false>;
+    using FusedSecondDown = UnrolledChain<2, false>;
 
     Chain up, down;
     float latency = 0.0f;

@@ -1,8 +1,11 @@
 #include "dsp/Oversampler.h"
 
+#include <algorithm>
+
 namespace tarvo
 {
-Oversampler::Oversampler (int factorExponent)
+Oversampler::Oversampler (int factorExponent, InstructionSet instructionSet)
+    : instructions (std::min (instructionSet, availableInstructionSet()))
 {
     jassert (factorExponent >= 0 && factorExponent <= 2);
 
@@ -14,6 +17,9 @@ Oversampler::Oversampler (int factorExponent)
         stages.push_back (std::make_unique<HalfBandStage> (0.10f * narrowing, -90.0f + 10.0f * (float) n,
                                                            0.12f * narrowing, -75.0f + 10.0f * (float) n));
     }
+
+    // At 4x both stages run in one pass each way, which lets their recurrences overlap.
+    stagesFused = stages.size() == 2 && stages[0]->fusesWith (*stages[1]);
 
     float order = 1.0f;
     for (auto& stage : stages)
@@ -37,7 +43,7 @@ Oversampler::Oversampler (int factorExponent)
         wholeSamples--;
     }
     jassert (wholeSamples == 0);
-    thiranAlpha = (1 - fraction) / (1 + fraction);
+    thiran.alpha = (1 - fraction) / (1 + fraction);
 }
 
 void Oversampler::initProcessing (size_t maxSamples)
@@ -55,8 +61,8 @@ void Oversampler::reset() noexcept
 {
     for (auto& stage : stages)
         stage->reset();
-    thiranInput = Float4::broadcast (0.0f);
-    thiranOutput = Float4::broadcast (0.0f);
+    thiran.input = Float4::broadcast (0.0f);
+    thiran.output = Float4::broadcast (0.0f);
 }
 
 juce::dsp::AudioBlock<float> Oversampler::processSamplesUp (const juce::dsp::AudioBlock<float>& block) noexcept
@@ -68,6 +74,12 @@ juce::dsp::AudioBlock<float> Oversampler::processSamplesUp (const juce::dsp::Aud
     auto numSamples = block.getNumSamples();
     const float* left = block.getChannelPointer (0);
     const float* right = block.getChannelPointer (1);
+
+    if (stagesFused)
+    {
+        stages[0]->processUpThrough (*stages[1], left, right, numSamples, instructions);
+        return juce::dsp::AudioBlock<float> (stages[1]->getBuffer()).getSubBlock (0, numSamples * 4);
+    }
 
     for (auto& stage : stages)
     {
@@ -87,28 +99,22 @@ void Oversampler::processSamplesDown (juce::dsp::AudioBlock<float>& block) noexc
         return;
 
     const auto numSamples = block.getNumSamples();
+    auto* delay = fractionalDelay > 0.0f ? &thiran : nullptr;
+    if (stagesFused)
+        stages[0]->processDownThrough (*stages[1], block.getChannelPointer (0), block.getChannelPointer (1),
+                                       numSamples, delay, instructions);
+    else
+        processStagesDown (block, numSamples, delay);
+}
+
+void Oversampler::processStagesDown (juce::dsp::AudioBlock<float>& block, size_t numSamples,
+                                     HalfBandStage::FractionalDelay* delay) noexcept
+{
     for (auto n = stages.size() - 1; n > 0; --n)
     {
         auto& target = stages[n - 1]->getBuffer();
         stages[n]->processDown (target.getWritePointer (0), target.getWritePointer (1), numSamples << n);
     }
-    stages.front()->processDown (block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
-
-    if (fractionalDelay > 0.0f)
-        applyFractionalDelay (block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
-}
-
-void Oversampler::applyFractionalDelay (float* left, float* right, size_t numSamples) noexcept
-{
-    // First-order allpass: y[n] = x[n - 1] + alpha (x[n] - y[n - 1]), both channels at once.
-    const auto alpha = Float4::broadcast (thiranAlpha);
-    for (size_t i = 0; i < numSamples; ++i)
-    {
-        const auto input = Float4::of (left[i], right[i]);
-        thiranOutput = thiranInput + alpha * (input - thiranOutput);
-        thiranInput = input;
-        left[i] = thiranOutput.lane0();
-        right[i] = thiranOutput.lane1();
-    }
+    stages.front()->processDown (block.getChannelPointer (0), block.getChannelPointer (1), numSamples, delay);
 }
 } // namespace tarvo

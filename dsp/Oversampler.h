@@ -24,8 +24,9 @@ namespace tarvo
 class Oversampler
 {
 public:
-    /** factorExponent 0, 1 or 2: 1x, 2x or 4x. */
-    explicit Oversampler (int factorExponent);
+    /** factorExponent 0, 1 or 2: 1x, 2x or 4x. `instructions` picks the copy of the 4x passes
+        (the same samples from each); no better than this processor has. */
+    explicit Oversampler (int factorExponent, InstructionSet instructions = availableInstructionSet());
 
     /** Allocates the buffers for blocks of up to `maxSamples` host samples, and resets. */
     void initProcessing (size_t maxSamples);
@@ -46,12 +47,15 @@ public:
     size_t getOversamplingFactor() const noexcept { return (size_t) 1 << stages.size(); }
 
 private:
-    void applyFractionalDelay (float* left, float* right, size_t numSamples) noexcept;
+    /** The way down one stage after another. */
+    void processStagesDown (juce::dsp::AudioBlock<float>& block, size_t numSamples,
+                            HalfBandStage::FractionalDelay* delay) noexcept;
 
     std::vector<std::unique_ptr<HalfBandStage>> stages;
+    bool stagesFused = false;
+    InstructionSet instructions;
     float stagesLatency = 0.0f;
     float fractionalDelay = 0.0f;
-    float thiranAlpha = 0.0f;
-    Float4 thiranInput {}, thiranOutput {};
+    HalfBandStage::FractionalDelay thiran;
 };
 } // namespace tarvo

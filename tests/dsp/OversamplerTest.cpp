@@ -27,10 +27,11 @@ bool sameBits (const float* a, const float* b, size_t n) { return std::memcmp (a
 
 /** Feeds ours and JUCE's the same blocks of `lengths` (cycled) and expects identical output, bit
     for bit, from the way up and from the way down. */
-void expectSameAsJuce (int factorExponent, std::vector<int> lengths, float amplitude, int blocks, bool resetHalfway)
+void expectSameAsJuce (int factorExponent, InstructionSet instructions, std::vector<int> lengths, float amplitude,
+                       int blocks, bool resetHalfway)
 {
     constexpr int maxBlock = 300;
-    Oversampler ours (factorExponent);
+    Oversampler ours (factorExponent, instructions);
     JuceOversampling juce (2, (size_t) factorExponent, JuceOversampling::filterHalfBandPolyphaseIIR, true, true);
     ours.initProcessing (maxBlock);
     juce.initProcessing (maxBlock);
@@ -81,20 +82,26 @@ void expectSameAsJuce (int factorExponent, std::vector<int> lengths, float ampli
 }
 } // namespace
 
-class OversamplerFactor : public ::testing::TestWithParam<int>
+/** Every factor with each copy of the passes this processor can run (a copy it lacks falls back). */
+class OversamplerFactor : public ::testing::TestWithParam<std::tuple<int, InstructionSet>>
 {
+protected:
+    int factor() const { return std::get<0> (GetParam()); }
+    InstructionSet instructions() const { return std::get<1> (GetParam()); }
 };
 
 TEST_P (OversamplerFactor, GivesJuceSamplesBitForBit)
 {
     // Even and odd lengths, single samples and full blocks; a reset in the middle.
-    expectSameAsJuce (GetParam(), { 256, 1, 37, 300, 2, 255 }, 0.9f, 60, true);
+    expectSameAsJuce (factor(), instructions(), { 256, 1, 37, 300, 2, 255 }, 0.9f, 60, true);
 }
 
 TEST_P (OversamplerFactor, QuietSignalsSnapTheSameStatesToZero)
 {
     // States near 1e-8 are where snapping to zero decides the output.
-    expectSameAsJuce (GetParam(), { 64, 17 }, 3.0e-8f, 80, false);
+    expectSameAsJuce (factor(), instructions(), { 64, 17 }, 3.0e-8f, 80, false);
 }
 
-INSTANTIATE_TEST_SUITE_P (Factors, OversamplerFactor, ::testing::Values (0, 1, 2));
+INSTANTIATE_TEST_SUITE_P (Factors, OversamplerFactor,
+                          ::testing::Combine (::testing::Values (0, 1, 2),
+                                              ::testing::Values (InstructionSet::sse2, InstructionSet::avx2)));
