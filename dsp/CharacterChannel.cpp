@@ -41,13 +41,27 @@ void designTones (std::array<Biquad, 3>& tone, int character, double rate) noexc
     }
 }
 
+/** One step of a transposed direct form II section with y = b0 x + z1 substituted
+    (c1 = b1 - a1 b0, c2 = b2 - a2 b0): the states no longer wait for y, so the chain from one
+    sample to the next is a multiply and a subtract. Rounding moves in the last bits of a double
+    only. For any vector of doubles. */
+template <typename Values>
+TARVO_INLINE Values biquadStep (Values x, Values b0, Values c1, Values c2, Values a1, Values a2, Values& z1,
+                                Values& z2) noexcept
+{
+    const auto y = b0 * x + z1;
+    const auto previous = z1;
+    z1 = (c1 * x + z2) - a1 * previous;
+    z2 = c2 * x - a2 * previous;
+    return y;
+}
+
 /** The same section on both channels: coefficients and states side by side. */
 struct BiquadPair
 {
     Double2 b0, c1, c2, a1, a2, z1, z2;
 
-    // With y = b0 x + z1 substituted, the states no longer wait for y: the chain from one sample
-    // to the next is a multiply and a subtract. Rounding moves in the last bits of a double only.
+    // Coefficients as biquadStep takes them.
     TARVO_INLINE BiquadPair (const Biquad& l, const Biquad& r) noexcept
         : b0 (Double2::of (l.b0, r.b0)), c1 (Double2::of (l.b1 - l.a1 * l.b0, r.b1 - r.a1 * r.b0)),
           c2 (Double2::of (l.b2 - l.a2 * l.b0, r.b2 - r.a2 * r.b0)), a1 (Double2::of (l.a1, r.a1)),
@@ -55,14 +69,7 @@ struct BiquadPair
     {
     }
 
-    TARVO_INLINE Double2 process (Double2 x) noexcept
-    {
-        const auto y = b0 * x + z1;
-        const auto previous = z1;
-        z1 = (c1 * x + z2) - a1 * previous;
-        z2 = c2 * x - a2 * previous;
-        return y;
-    }
+    TARVO_INLINE Double2 process (Double2 x) noexcept { return biquadStep (x, b0, c1, c2, a1, a2, z1, z2); }
 
     TARVO_INLINE void storeState (Biquad& l, Biquad& r) const noexcept
     {
@@ -100,14 +107,7 @@ struct BiquadQuad
         }
     }
 
-    TARVO_INLINE Doubles process (Doubles x) noexcept
-    {
-        const auto y = b0 * x + z1;
-        const auto previous = z1;
-        z1 = (c1 * x + z2) - a1 * previous;
-        z2 = c2 * x - a2 * previous;
-        return y;
-    }
+    TARVO_INLINE Doubles process (Doubles x) noexcept { return biquadStep (x, b0, c1, c2, a1, a2, z1, z2); }
 
     /** A step in which only the lanes set in `live` have a sample: the others keep their state. */
     TARVO_INLINE Doubles process (Doubles x, Mask live) noexcept
