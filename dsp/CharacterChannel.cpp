@@ -304,10 +304,20 @@ void CharacterChannel::runPair (CharacterChannel& left, CharacterChannel& right,
         envelope = channelPair (&CharacterChannel::envelope);
         if constexpr (withEnvelope)
         {
-            // Written as a weighted sum, the chain from one sample to the next is a multiply and an add.
+            // Written as a weighted sum, the chain from one sample to the next is a multiply and an
+            // add; two samples a round with the coefficient squared, it is one such step per round.
             const auto envelopeCoeff = channelPair (&CharacterChannel::envelopeCoeff);
             const auto keep = Float4::broadcast (1.0f) - envelopeCoeff;
-            for (int i = 0; i < numSamples; ++i)
+            const auto keep2 = keep * keep;
+            int i = 0;
+            for (; i + 1 < numSamples; i += 2)
+            {
+                const auto shares = Float4::load (y + 2 * i) * envelopeCoeff;
+                const auto first = shares + envelope * keep;
+                envelope = envelope * keep2 + (shares * keep + shares.highPair());
+                (Float4::joinLow (first, envelope) * Float4::loadSpread (drive + i) * envelopeAmount).store (e + 2 * i);
+            }
+            for (; i < numSamples; ++i)
             {
                 envelope = unfused (Float4::loadPair (y + 2 * i) * envelopeCoeff) + envelope * keep;
                 (envelope * Float4::broadcast (drive[i]) * envelopeAmount).storePair (e + 2 * i);
@@ -355,21 +365,34 @@ void CharacterChannel::matchAndFilter (CharacterChannel& left, CharacterChannel&
     alignas (16) float matched[2 * (maxBlock + 1)];
     {
         TARVO_PROFILE_STAGE (loudness);
-        // Two samples a round, so that one division and one square root serve both; the followers
-        // still step one sample at a time, with the same arithmetic as the single step below.
-        const auto powerTake2 = Float4::of (powerTake.lane0(), powerTake.lane1(), powerTake.lane0(), powerTake.lane1());
+        // Two samples a round, so that one division and one square root serve both. Each follower
+        // takes both samples in one step (its coefficient squared, the first sample's share carried
+        // by the coefficient), so that its chain from round to round is a single multiply and add;
+        // its value after the first sample, which only that sample's target needs, is worked out
+        // beside the chain. The second sample's weight is what keeps a steady input at exactly the
+        // gain of the one-step form, whatever the squared coefficient rounded to.
+        auto pairWeights = [] (Float4 take, Float4 keep, Float4 keep2) TARVO_LAMBDA_INLINE {
+            const auto first = take * keep;
+            const auto second = (Float4::broadcast (1.0f) - keep2) - first;
+            return Float4::joinLow (first, second);
+        };
+        const auto powerCoeff2 = powerCoeff * powerCoeff, matchCoeff2 = matchCoeff * matchCoeff;
+        const auto powerWeights = pairWeights (powerTake, powerCoeff, powerCoeff2);
+        const auto matchWeights = pairWeights (matchTake, matchCoeff, matchCoeff2);
+        auto bothSamples = [] (Float4 shares) TARVO_LAMBDA_INLINE { return shares + shares.highPair(); };
         int pairEnd = 0;
         for (int i = 0; i + 1 < numSamples; i += 2, pairEnd = i)
         {
             const auto ys = Float4::load (y + 2 * i), ws = Float4::load (w + 2 * i);
-            const auto outShare = ws * ws * powerTake2, inShare = ys * ys * powerTake2;
-            const auto firstOut = outPower * powerCoeff + outShare, firstIn = inPower * powerCoeff + inShare;
-            outPower = firstOut * powerCoeff + outShare.highPair();
-            inPower = firstIn * powerCoeff + inShare.highPair();
+            const auto w2 = ws * ws, y2 = ys * ys;
+            const auto firstOut = outPower * powerCoeff + w2 * powerTake;
+            const auto firstIn = inPower * powerCoeff + y2 * powerTake;
+            outPower = outPower * powerCoeff2 + bothSamples (w2 * powerWeights);
+            inPower = inPower * powerCoeff2 + bothSamples (y2 * powerWeights);
             const auto target = min (max (sqrt ((Float4::joinLow (firstIn, inPower) + tiny)
                                                 / (Float4::joinLow (firstOut, outPower) + tiny)), half), two);
             const auto firstGain = unfused (target * matchTake) + matchGain * matchCoeff;
-            matchGain = unfused (target.highPair() * matchTake) + firstGain * matchCoeff;
+            matchGain = matchGain * matchCoeff2 + bothSamples (target * matchWeights);
             (ws * Float4::joinLow (firstGain, matchGain)).store (matched + 2 * i);
         }
         for (int i = pairEnd; i < numSamples; ++i)
@@ -431,18 +454,20 @@ void CharacterChannel::matchAndFilter (CharacterChannel& left, CharacterChannel&
 void CharacterChannel::filterSkewed (CharacterChannel& left, CharacterChannel& right, const float* matched,
                                      float* wetLeft, float* wetRight, int numSamples) noexcept
 {
-    // Four sections in two vectors: (DC blocker, first tone) and (second tone, third tone), each
-    // second section a sample behind its first, the second vector a sample behind the first
-    // (a missing tone is the identity and passes its input exactly). Step n takes sample n in and
-    // gives sample n - 2 out; the first two and the last two steps have lanes without a sample,
-    // whose states stay as they are.
+    // Four sections in two vectors: (DC blocker, first tone) and (second tone, third tone); a
+    // missing tone is the identity and passes its input exactly. The first tone works two samples
+    // behind the DC blocker, the second one behind the first, the third two behind the second, so
+    // that a section never waits for what its own vector gave the step before: each step waits
+    // only for its own states. Step n takes sample n in and gives sample n - 5 out; in the first
+    // and the last five steps some lanes have no sample, and their states stay as they are.
     using Doubles = BiquadQuad::Doubles;
     using Mask = BiquadQuad::Mask;
     using Floats = float __attribute__ ((vector_size (16)));
+    constexpr int delay = 5;
 
     BiquadQuad front (left.dcBlocker, right.dcBlocker, left.tone[0], right.tone[0]);
     BiquadQuad back (left.tone[1], right.tone[1], left.tone[2], right.tone[2]);
-    Doubles frontOut {}, backOut {};
+    Doubles frontOut {}, frontBefore {}, backOut {}, backBefore {};
     const Mask lowLanes { 0, 1, 4, 5 }, highLanes { 2, 3, 4, 5 };
 
     auto step = [&] (int n, bool ramp) TARVO_LAMBDA_INLINE {
@@ -450,30 +475,31 @@ void CharacterChannel::filterSkewed (CharacterChannel& left, CharacterChannel& r
         Floats pair {};
         if (n < numSamples)
             std::memcpy (&pair, matched + 2 * n, sizeof pair);
-        const auto frontIn = __builtin_shuffle (__builtin_convertvector (pair, Doubles), frontOut, lowLanes);
+        const auto frontIn = __builtin_shuffle (__builtin_convertvector (pair, Doubles), frontBefore, lowLanes);
+        const auto backIn = __builtin_shuffle (frontOut, backBefore, highLanes);
+        frontBefore = frontOut;
+        backBefore = backOut;
         if (ramp)
         {
-            const long long first = n < numSamples ? -1 : 0;
-            const long long second = n >= 1 && n <= numSamples ? -1 : 0;
-            const long long last = n >= 2 ? -1 : 0;
-            frontOut = front.process (frontIn, Mask { first, first, second, second });
-            backOut = back.process (__builtin_shuffle (frontOut, backOut, highLanes), Mask { second, second, last, last });
+            auto live = [n, numSamples] (int lag) TARVO_LAMBDA_INLINE { return n >= lag && n - lag < numSamples ? -1LL : 0LL; };
+            frontOut = front.process (frontIn, Mask { live (0), live (0), live (2), live (2) });
+            backOut = back.process (backIn, Mask { live (3), live (3), live (delay), live (delay) });
         }
         else
         {
             frontOut = front.process (frontIn);
-            backOut = back.process (__builtin_shuffle (frontOut, backOut, highLanes));
+            backOut = back.process (backIn);
         }
-        if (n >= 2)
+        if (n >= delay)
         {
             const auto wet = __builtin_convertvector (backOut, Floats);
-            wetLeft[n - 2] = wet[2];
-            wetRight[n - 2] = wet[3];
+            wetLeft[n - delay] = wet[2];
+            wetRight[n - delay] = wet[3];
         }
     };
 
-    for (int n = 0; n < numSamples + 2; ++n)
-        step (n, n < 2 || n >= numSamples);
+    for (int n = 0; n < numSamples + delay; ++n)
+        step (n, n < delay || n >= numSamples);
 
     front.storeState (left.dcBlocker, right.dcBlocker, left.tone[0], right.tone[0]);
     back.storeState (left.tone[1], right.tone[1], left.tone[2], right.tone[2]);

@@ -37,8 +37,10 @@ TARVO_INLINE Vector extraLimit (Vector w, Vector bend) noexcept
 {
     const auto half = Vector::broadcast (0.5f);
     const auto magnitude = abs (w);
-    const auto u = (magnitude - half) / Vector::broadcast (0.500001f);
-    const auto limited = half + half * u / (bend * u + Vector::broadcast (1.0f));
+    // With u = excess / 0.500001 the limit is 0.5 + 0.5 u / (bend u + 1). Multiplied out on the
+    // excess itself it needs one division instead of two, and divisions are what this costs.
+    const auto excess = magnitude - half;
+    const auto limited = half + half * excess / (bend * excess + Vector::broadcast (0.500001f));
     return selectGreater (magnitude, half, copySign (limited, w), w);
 }
 

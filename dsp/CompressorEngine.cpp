@@ -23,6 +23,12 @@ constexpr std::array<float, 5> releaseSeconds { 0.1f, 0.3f, 0.6f, 0.9f, 1.2f };
 constexpr std::array<double, 7> sidechainHz { 30.0, 60.0, 90.0, 120.0, 150.0, 200.0, 250.0 };
 constexpr int autoReleaseIndex = 5;
 constexpr float autoFastReleaseSeconds = 0.1f;
+constexpr float slowRiseSeconds = 0.4f, slowFallSeconds = 1.2f;
+
+// The followers take the larger of their two candidates (see followEnvelope), which is right only
+// while every attack is faster than every release, and the slow stage rises faster than it falls.
+static_assert (attackScale[5] * attackMs[5] * 0.001f < releaseSeconds[0]
+               && attackScale[5] * attackMs[5] * 0.001f < autoFastReleaseSeconds && slowRiseSeconds < slowFallSeconds);
 
 // Smoothing times: a 30, 50 or 20 ms ramp to 99 % (time / 4.6).
 constexpr float controlSmoothingSeconds = 0.006521739f;
@@ -95,8 +101,8 @@ void CompressorEngine::setEngineRate (float engineRate) noexcept
     deltaSmoother.coeff = timeCoefficient (sampleRate, deltaSmoothingSeconds);
 
     autoGainCoeff = timeCoefficient (sampleRate, 0.3f);
-    slowRiseCoeff = timeCoefficient (sampleRate, 0.4f);
-    slowFallCoeff = timeCoefficient (sampleRate, 1.2f);
+    slowRiseCoeff = timeCoefficient (sampleRate, slowRiseSeconds);
+    slowFallCoeff = timeCoefficient (sampleRate, slowFallSeconds);
 
     const int newCharacter = std::clamp (character, 0, numCharacters - 1);
     configureBank (0, newCharacter);
@@ -390,7 +396,10 @@ template <bool wide>
 void CompressorEngine::followEnvelope (int numSamples) noexcept
 {
     // Followers as locals, so that they stay in registers. Each one-pole step works out both
-    // candidates and takes the right one, so that no branch waits for the comparison.
+    // candidates, the fast one (attack, or the slow stage's rise) and the slow one. The fast one
+    // is to be taken when the target is above the follower: it is then the larger of the two,
+    // and otherwise the slow one is. So the larger is taken, which costs the chain one step where
+    // a comparison and a choice cost three.
     auto envelope = Float4::broadcast (envelopeDb), slow = Float4::broadcast (slowEnvelopeDb);
     const auto attack = Float4::broadcast (attackCoeff), release = Float4::broadcast (releaseCoeff);
     const auto rise = Float4::broadcast (slowRiseCoeff), fall = Float4::broadcast (slowFallCoeff);
@@ -404,12 +413,10 @@ void CompressorEngine::followEnvelope (int numSamples) noexcept
     const auto attackTake = one - attack, releaseTake = one - release;
     const auto riseTake = one - rise, fallTake = one - fall;
     auto follow = [&] (Float4 target) TARVO_LAMBDA_INLINE {
-        envelope = selectGreater (target, envelope, unfused (target * attackTake) + envelope * attack,
-                                  unfused (target * releaseTake) + envelope * release);
+        envelope = max (unfused (target * attackTake) + envelope * attack, unfused (target * releaseTake) + envelope * release);
         if (! withSlowStage)
             return envelope;
-        slow = selectGreater (envelope, slow, unfused (envelope * riseTake) + slow * rise,
-                              unfused (envelope * fallTake) + slow * fall);
+        slow = max (unfused (envelope * riseTake) + slow * rise, unfused (envelope * fallTake) + slow * fall);
         return max (envelope, slow);
     };
 
