@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if TARVO_HAS_AVX2_PATH
+ #include <immintrin.h>
+#endif
+
 namespace tarvo
 {
 namespace
@@ -130,6 +134,35 @@ struct BiquadQuad
     }
 };
 #endif
+/** The loudness match's gain targets, sqrt (in / out) held to 0.5..2, over `count` powers rounded
+    up to whole vectors. */
+template <typename Vector>
+TARVO_INLINE void matchTargets (const float* inPowers, const float* outPowers, float* targets, int count) noexcept
+{
+    constexpr int lanes = (int) (sizeof (Vector) / sizeof (float));
+    const auto half = Vector::broadcast (0.5f), two = Vector::broadcast (2.0f), tiny = Vector::broadcast (1e-12f);
+    for (int k = 0; k < count; k += lanes)
+    {
+        const auto ratio = (Vector::load (inPowers + k) + tiny) / (Vector::load (outPowers + k) + tiny);
+        min (max (sqrt (ratio), half), two).store (targets + k);
+    }
+}
+
+#if TARVO_HAS_AVX2_PATH
+/** matchTargets eight at a time, for the AVX2 copy: the same arithmetic in the same order. A call of
+    its own, since the code it is called from is not built for AVX2 until it is inlined. */
+TARVO_AVX2_TARGET void matchTargetsWide (const float* inPowers, const float* outPowers, float* targets,
+                                        int count) noexcept
+{
+    const auto half = _mm256_set1_ps (0.5f), two = _mm256_set1_ps (2.0f), tiny = _mm256_set1_ps (1e-12f);
+    for (int k = 0; k < count; k += 8)
+    {
+        const auto ratio = _mm256_div_ps (_mm256_add_ps (_mm256_loadu_ps (inPowers + k), tiny),
+                                          _mm256_add_ps (_mm256_loadu_ps (outPowers + k), tiny));
+        _mm256_storeu_ps (targets + k, _mm256_min_ps (_mm256_max_ps (_mm256_sqrt_ps (ratio), half), two));
+    }
+}
+#endif
 } // namespace
 
 const std::array<SaturationRecord, numCharacters>& saturationRecords() noexcept
@@ -246,12 +279,13 @@ int CharacterChannel::saturate (const Saturation& c, const Stretch& s, int from,
         const auto yi = Vector::load (s.y + 2 * i);
         const auto d = Vector::loadSpread (s.drive + i);
         const auto ei = withEnvelope ? Vector::load (s.e + 2 * i) : Vector::broadcast (0.0f);
-        const auto t = tanh ((yi * d + ei) * inputScale + bias);
+        // At the levels a bus usually runs at, every lane of most rounds stays below the points
+        // where tanh needs its exponential and the limit starts to bend; such rounds skip that
+        // arithmetic, whose results would only be thrown away.
+        const auto t = vectorTanh ((yi * d + ei) * inputScale + bias, true);
         auto wi = ((t - biasTanh) * undoScale - ei) * Vector::loadSpread (s.inverseDrive + i);
-        // Below a half the limit passes w unchanged. A narrow vector skips it when no lane is
-        // above; for a wide one the test costs more than the limit.
         if constexpr (withLimit)
-            if (wholeRoundsOnly || anyGreater (abs (wi), half))
+            if (anyGreater (abs (wi), half))
                 wi = extraLimit (wi, Vector::loadSpread (s.limitTerm + i) * limitScale * limitFactor);
         wi.store (s.w + 2 * i);
     }
@@ -365,12 +399,13 @@ void CharacterChannel::matchAndFilter (CharacterChannel& left, CharacterChannel&
     alignas (16) float matched[2 * (maxBlock + 1)];
     {
         TARVO_PROFILE_STAGE (loudness);
-        // Two samples a round, so that one division and one square root serve both. Each follower
-        // takes both samples in one step (its coefficient squared, the first sample's share carried
-        // by the coefficient), so that its chain from round to round is a single multiply and add;
-        // its value after the first sample, which only that sample's target needs, is worked out
-        // beside the chain. The second sample's weight is what keeps a steady input at exactly the
-        // gain of the one-step form, whatever the squared coefficient rounded to.
+        // In three passes: the power followers, the targets, the gain follower. The followers take
+        // two samples a step (their coefficient squared, the first sample's share carried by the
+        // coefficient), so that each chain from step to step is a single multiply and add; the
+        // value after the first sample, which only its own target needs, is worked out beside the
+        // chain. The second sample's weight is what keeps a steady input at exactly the gain of
+        // the one-sample step, whatever the squared coefficient rounded to. The targets' division
+        // and square root, the dearest arithmetic here, run as wide as the processor allows.
         auto pairWeights = [] (Float4 take, Float4 keep, Float4 keep2) TARVO_LAMBDA_INLINE {
             const auto first = take * keep;
             const auto second = (Float4::broadcast (1.0f) - keep2) - first;
@@ -380,31 +415,52 @@ void CharacterChannel::matchAndFilter (CharacterChannel& left, CharacterChannel&
         const auto powerWeights = pairWeights (powerTake, powerCoeff, powerCoeff2);
         const auto matchWeights = pairWeights (matchTake, matchCoeff, matchCoeff2);
         auto bothSamples = [] (Float4 shares) TARVO_LAMBDA_INLINE { return shares + shares.highPair(); };
-        int pairEnd = 0;
-        for (int i = 0; i + 1 < numSamples; i += 2, pairEnd = i)
+
+        // Interleaved per sample like the stage's other buffers, rounded up to whole vectors of eight.
+        constexpr int powerSize = 2 * maxBlock + 8;
+        alignas (32) float inPowers[powerSize], outPowers[powerSize], targets[powerSize];
+        int i = 0;
+        for (; i + 1 < numSamples; i += 2)
         {
-            const auto ys = Float4::load (y + 2 * i), ws = Float4::load (w + 2 * i);
-            const auto w2 = ws * ws, y2 = ys * ys;
+            const auto w2 = Float4::load (w + 2 * i) * Float4::load (w + 2 * i);
+            const auto y2 = Float4::load (y + 2 * i) * Float4::load (y + 2 * i);
             const auto firstOut = outPower * powerCoeff + w2 * powerTake;
             const auto firstIn = inPower * powerCoeff + y2 * powerTake;
             outPower = outPower * powerCoeff2 + bothSamples (w2 * powerWeights);
             inPower = inPower * powerCoeff2 + bothSamples (y2 * powerWeights);
-            const auto target = min (max (sqrt ((Float4::joinLow (firstIn, inPower) + tiny)
-                                                / (Float4::joinLow (firstOut, outPower) + tiny)), half), two);
-            const auto firstGain = unfused (target * matchTake) + matchGain * matchCoeff;
-            matchGain = matchGain * matchCoeff2 + bothSamples (target * matchWeights);
-            (ws * Float4::joinLow (firstGain, matchGain)).store (matched + 2 * i);
+            Float4::joinLow (firstIn, inPower).store (inPowers + 2 * i);
+            Float4::joinLow (firstOut, outPower).store (outPowers + 2 * i);
         }
-        for (int i = pairEnd; i < numSamples; ++i)
+        if (i < numSamples)
         {
             const auto yi = Float4::loadPair (y + 2 * i), wi = Float4::loadPair (w + 2 * i);
-            const auto w2 = wi * wi, y2 = yi * yi;
-            // Weighted sums: each follower's own chain is a multiply and an add.
-            outPower = outPower * powerCoeff + w2 * powerTake;
-            inPower = inPower * powerCoeff + y2 * powerTake;
-            const auto target = min (max (sqrt ((inPower + tiny) / (outPower + tiny)), half), two);
-            matchGain = unfused (target * matchTake) + matchGain * matchCoeff;
-            (wi * matchGain).storePair (matched + 2 * i);
+            outPower = outPower * powerCoeff + wi * wi * powerTake;
+            inPower = inPower * powerCoeff + yi * yi * powerTake;
+            inPower.storePair (inPowers + 2 * i);
+            outPower.storePair (outPowers + 2 * i);
+        }
+        // Ones past the end keep the wide passes finite.
+        for (int k = 2 * numSamples; k % 8 != 0; ++k)
+            inPowers[k] = outPowers[k] = 1.0f;
+
+#if TARVO_HAS_AVX2_PATH
+        if constexpr (wide)
+            matchTargetsWide (inPowers, outPowers, targets, 2 * numSamples);
+        else
+#endif
+            matchTargets<Float4> (inPowers, outPowers, targets, 2 * numSamples);
+
+        for (i = 0; i + 1 < numSamples; i += 2)
+        {
+            const auto target = Float4::load (targets + 2 * i);
+            const auto firstGain = unfused (target * matchTake) + matchGain * matchCoeff;
+            matchGain = matchGain * matchCoeff2 + bothSamples (target * matchWeights);
+            (Float4::load (w + 2 * i) * Float4::joinLow (firstGain, matchGain)).store (matched + 2 * i);
+        }
+        if (i < numSamples)
+        {
+            matchGain = unfused (Float4::loadPair (targets + 2 * i) * matchTake) + matchGain * matchCoeff;
+            (Float4::loadPair (w + 2 * i) * matchGain).storePair (matched + 2 * i);
         }
     }
 

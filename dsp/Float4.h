@@ -294,9 +294,11 @@ TARVO_INLINE Vector vectorLog (Vector x) noexcept
 
 /** tanh of each lane, within one unit in the last place of the correctly rounded float tanh.
     Below |x| = 0.625 an odd polynomial; above, 1 - 2 / (e^2|x| + 1). Past |x| = 10 tanh is 1 in
-    float, so the clamp changes nothing. */
+    float, so the clamp changes nothing. With `skipWhereAllSmall`, a vector whose lanes all take the
+    polynomial skips the other branch: the same results, cheaper where that is common, a test and a
+    branch dearer where it is not. */
 template <typename Vector>
-TARVO_INLINE Vector vectorTanh (Vector x) noexcept
+TARVO_INLINE Vector vectorTanh (Vector x, bool skipWhereAllSmall = false) noexcept
 {
     auto k = [] (float c) TARVO_LAMBDA_INLINE { return Vector::broadcast (c); };
     const auto magnitude = min (abs (x), k (10.0f));
@@ -304,6 +306,10 @@ TARVO_INLINE Vector vectorTanh (Vector x) noexcept
     const auto s = x * x;
     const auto small = ((((k (-5.70498872745e-3f) * s + k (2.06390887954e-2f)) * s + k (-5.37397155531e-2f)) * s
                          + k (1.33314422036e-1f)) * s + k (-3.33332819422e-1f)) * s * x + x;
+    // Every lane below 0.625 (the float just below it is the largest such): the exponential and its
+    // division would only be thrown away. A NaN has a magnitude of 10 here and goes the long way.
+    if (skipWhereAllSmall && ! anyGreater (magnitude, k (0.62499994f)))
+        return small;
 
     const auto e = vectorExp (magnitude + magnitude);
     const auto large = copySign (k (1.0f) - k (2.0f) / (e + k (1.0f)), x);
