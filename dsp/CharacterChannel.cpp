@@ -389,7 +389,6 @@ void CharacterChannel::matchAndFilter (CharacterChannel& left, CharacterChannel&
     const auto powerCoeff = channelPair (&CharacterChannel::powerCoeff), matchCoeff = channelPair (&CharacterChannel::matchCoeff);
     auto inPower = channelPair (&CharacterChannel::inPower), outPower = channelPair (&CharacterChannel::outPower);
     auto matchGain = channelPair (&CharacterChannel::matchGain);
-    const auto half = Float4::broadcast (0.5f), two = Float4::broadcast (2.0f), tiny = Float4::broadcast (1e-12f);
     const auto one = Float4::broadcast (1.0f);
     const auto powerTake = one - powerCoeff, matchTake = one - matchCoeff;
 
