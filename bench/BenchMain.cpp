@@ -2,7 +2,8 @@
 // prints how our "realtime" compares with darc's on the same programme, e.g.
 //   1x HEAT / darc: 1.35
 // (ours / darc; 1 or more means we are faster). The ratio is the figure to quote: both sides run
-// under the same load in the same run. With a non-console --benchmark_format the lines go to
+// under the same load in the same run. The steadiest is the head-to-head one ("block for block in
+// turn"), whose two sides take turns block by block. With a non-console --benchmark_format the lines go to
 // stderr so stdout stays parseable.
 
 #include <benchmark/benchmark.h>
@@ -40,16 +41,22 @@ public:
     {
         for (const auto& run : runs)
         {
-            const auto counter = run.counters.find ("realtime");
             const bool isMedian = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if ((run.run_type != Run::RT_Iteration && ! isMedian) || run.error_occurred || counter == run.counters.end())
+            if ((run.run_type != Run::RT_Iteration && ! isMedian) || run.error_occurred)
                 continue;
             const auto name = run.run_name.str();
+            if (const auto ratio = run.counters.find ("ratio"); ratio != run.counters.end())
+            {
+                // A head-to-head run measures the ratio itself.
+                (isMedian ? medians : realtime)[name].push_back (ratio->second.value);
+                headToHeads.insert (name);
+                continue;
+            }
+            const auto counter = run.counters.find ("realtime");
+            if (counter == run.counters.end())
+                continue;
             names.insert (name);
-            if (isMedian)
-                medians[name] = counter->second.value;
-            else
-                realtime[name].push_back (counter->second.value);
+            (isMedian ? medians : realtime)[name].push_back (counter->second.value);
         }
         display->ReportRuns (runs);
     }
@@ -79,6 +86,13 @@ public:
             std::sort (lines.begin() + (std::ptrdiff_t) first, lines.end());
         }
 
+        for (const auto& name : headToHeads)
+        {
+            char ratio[32];
+            std::snprintf (ratio, sizeof (ratio), "%.2f", figure (name));
+            lines.emplace_back (describe (name.substr (std::strlen (headToHead))) + ", block for block in turn", ratio);
+        }
+
         if (lines.empty())
             return;
         std::fprintf (out, "\nrealtime, ours / darc (1 or more: we are faster)\n");
@@ -97,11 +111,12 @@ private:
         return run.substr (at + key.size()) + "x " + run.substr (0, at);
     }
 
-    /** The run's median "realtime" over its repetitions, 0 if it did not run. */
+    /** The run's median "realtime" (or head-to-head "ratio") over its repetitions, 0 if it did
+        not run. */
     double figure (const std::string& name) const
     {
         if (const auto m = medians.find (name); m != medians.end())
-            return m->second;
+            return m->second.front();
         const auto found = realtime.find (name);
         if (found == realtime.end())
             return 0.0;
@@ -114,8 +129,9 @@ private:
     // Owned by the benchmark library.
     benchmark::BenchmarkReporter* display = benchmark::CreateDefaultDisplayReporter();
     std::map<std::string, std::vector<double>> realtime;
-    std::map<std::string, double> medians;
-    std::set<std::string> names;
+    std::map<std::string, std::vector<double>> medians;
+    std::set<std::string> names, headToHeads;
+    static constexpr const char* headToHead = "headToHead/";
 };
 } // namespace
 

@@ -8,9 +8,11 @@
 //   cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DTARVO_BUILD_BENCHMARKS=ON
 //   cmake --build build/bench --target tarvo_bench -j4
 //   taskset -c 7 build/bench/bench/tarvo_bench
-// Only the comparison: --benchmark_filter='processBlock/HEAT/oversampling:1$|darc'.
-// On a busy machine the figures of one pass swing by 10-20 %; for a steadier ratio repeat and
-// interleave, so ours and darc's share the same spells of load (the ratio then uses medians):
+// Only the comparison: --benchmark_filter='processBlock/HEAT/oversampling:1$|darc|headToHead'.
+// On a busy machine the figures of one pass swing by 10-20 %, and more when other machines share
+// the host. headToHead runs the two block for block in turn, so that both meet the same spells of
+// load: its ratio is the steadiest. For the others, repeat and interleave (the ratio then uses
+// medians):
 //   --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 // Without lilv at configure time, or without the darc bundle installed, the darc runs are
 // reported as skipped and the rest runs as usual.
@@ -23,6 +25,7 @@
 // ("gain_dB": +7.0 on silence, -0.8 on the programme).
 // Both run with denormals flushed, as hosts run plug-ins (processBlock sets that itself).
 
+#include "bench/CompressingProcessor.h"
 #include "bench/Programme.h"
 
 #include <benchmark/benchmark.h>
@@ -30,6 +33,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -170,6 +174,17 @@ private:
     std::vector<std::string> symbols;
     bool active = false;
 };
+
+/** darc with the settings above, or nullptr once the benchmark is skipped with the reason. */
+std::unique_ptr<Lv2Stereo> loadDarc (benchmark::State& state)
+{
+    std::string error;
+    auto peer = std::make_unique<Lv2Stereo> (darcUri, darcSettings, error);
+    if (error.empty())
+        return peer;
+    state.SkipWithError (error.c_str());
+    return nullptr;
+}
 #endif
 
 /** darc on the programme (or silence), 256-sample stereo blocks at 48 kHz. Reports "realtime"
@@ -177,13 +192,10 @@ private:
 void darc (benchmark::State& state, bench::Feed feed)
 {
 #if TARVO_HAVE_LILV
-    std::string error;
-    Lv2Stereo peer (darcUri, darcSettings, error);
-    if (! error.empty())
-    {
-        state.SkipWithError (error.c_str());
+    const auto loaded = loadDarc (state);
+    if (loaded == nullptr)
         return;
-    }
+    auto& peer = *loaded;
 
     // The gain it applies in dB, make-up included.
     const float* gain = peer.control ("gain_min");
@@ -213,7 +225,86 @@ void darc (benchmark::State& state, bench::Feed feed)
     state.SkipWithError ("darc skipped: lilv was not found when the benchmarks were configured");
 #endif
 }
+
+/** Ours (the compressing setting of processBlock, in the given character) and darc on the same
+    programme, block for block in turn, each block timed on its own. Both meet the same spells of
+    load, so their ratio holds still where that of two runs one after the other swings with the
+    machine's load. Reports "ours" and "darc" (each one's realtime) and "ratio" (ours / darc,
+    1 or more: we are faster); the oversampling factor is the argument. */
+void headToHead (benchmark::State& state, const char* character)
+{
+#if TARVO_HAVE_LILV
+    const auto loaded = loadDarc (state);
+    if (loaded == nullptr)
+        return;
+    auto& peer = *loaded;
+    bench::CompressingProcessor ours (character, state.range (0), false);
+    if (! ours.readyOrSkip (state))
+        return;
+
+    const auto programme = bench::makeProgramme (blockSize * bench::programmeBlocks);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    int block = 0;
+    std::chrono::steady_clock::duration oursTime {}, darcTime {};
+    bool oursFirst = true;
+
+    const juce::ScopedNoDenormals noDenormals;
+
+    for (auto _ : state)
+    {
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            const float* source = programme[ch].data() + block * blockSize;
+            buffer.copyFrom ((int) ch, 0, source, blockSize);
+            std::memcpy (peer.inputs[ch].data(), source, sizeof (float) * blockSize);
+        }
+        block = (block + 1) % bench::programmeBlocks;
+
+        // Each goes first every other block, so neither always finds the caches as the other left them.
+        auto runOurs = [&]
+        {
+            const auto start = std::chrono::steady_clock::now();
+            ours.process (buffer);
+            oursTime += std::chrono::steady_clock::now() - start;
+        };
+        auto runDarc = [&]
+        {
+            const auto start = std::chrono::steady_clock::now();
+            peer.run();
+            darcTime += std::chrono::steady_clock::now() - start;
+        };
+        if (oursFirst)
+        {
+            runOurs();
+            runDarc();
+        }
+        else
+        {
+            runDarc();
+            runOurs();
+        }
+        oursFirst = ! oursFirst;
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        benchmark::DoNotOptimize (peer.outputs[0].data());
+    }
+
+    const double audioSeconds = (double) state.iterations() * blockSize / hostRate;
+    const double oursSeconds = std::chrono::duration<double> (oursTime).count();
+    const double darcSeconds = std::chrono::duration<double> (darcTime).count();
+    if (oursSeconds > 0.0 && darcSeconds > 0.0)
+    {
+        state.counters["ours"] = audioSeconds / oursSeconds;
+        state.counters["darc"] = audioSeconds / darcSeconds;
+        state.counters["ratio"] = darcSeconds / oursSeconds;
+    }
+#else
+    (void) character;
+    state.SkipWithError ("darc skipped: lilv was not found when the benchmarks were configured");
+#endif
+}
 } // namespace
 
 BENCHMARK_CAPTURE (darc, programme, bench::Feed::programme)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (darc, silence, bench::Feed::silence)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (headToHead, HEAT, "HEAT")->ArgName ("oversampling")->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (headToHead, CLEAN, "CLEAN")->ArgName ("oversampling")->Arg (1)->Unit (benchmark::kMicrosecond);

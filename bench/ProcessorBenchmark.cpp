@@ -1,5 +1,5 @@
+#include "bench/CompressingProcessor.h"
 #include "bench/Programme.h"
-#include "core/Processor.h"
 #include "dsp/StageProfile.h"
 
 #include <benchmark/benchmark.h>
@@ -9,51 +9,18 @@ namespace
 using bench::blockSize;
 using bench::hostRate;
 
-void setPlain (TarvoProcessor& p, const char* id, float plainValue)
-{
-    auto* parameter = p.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-}
-
-/** Picks a choice by its label, so a reordered list cannot silently change what is timed.
-    False if there is no such choice. */
-bool setChoice (TarvoProcessor& p, const char* id, const juce::String& label)
-{
-    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (p.parameters.getParameter (id));
-    if (choice == nullptr || ! choice->choices.contains (label))
-        return false;
-    setPlain (p, id, (float) choice->choices.indexOf (label));
-    return true;
-}
-
-/** Oversampling factor (1, 2, 4) as the "oversampling" choice label. */
-juce::String oversamplingLabel (int64_t factor)
-{
-    return juce::String (factor) + "x";
-}
-
 /** processBlock of a compressing setting (threshold -24 dB, 2:1, drive 5) in the given character,
     stereo at 48 kHz in 256-sample blocks; the oversampling factor (1, 2, 4) is the argument.
     Reports seconds of audio per second of CPU as "realtime" and the mean gain reduction in dB. */
 void runProcessor (benchmark::State& state, const char* character, bench::Feed feed, bool bypass)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    TarvoProcessor processor;
-    if (! (setChoice (processor, "oversampling", oversamplingLabel (state.range (0)))
-           && setChoice (processor, "ratio", "2:1") && setChoice (processor, "character", character)))
-    {
-        state.SkipWithError ("a choice the benchmark sets no longer exists");
+    bench::CompressingProcessor processor (character, state.range (0), bypass);
+    if (! processor.readyOrSkip (state))
         return;
-    }
-    setPlain (processor, "threshold", -24.0f);
-    setPlain (processor, "drive", 5.0f);
-    setPlain (processor, "bypass", bypass ? 1.0f : 0.0f);
-    processor.prepareToPlay (hostRate, blockSize);
 
     const auto programme = bench::makeProgramme (blockSize * bench::programmeBlocks);
     juce::AudioBuffer<float> buffer (2, blockSize);
     buffer.clear();
-    juce::MidiBuffer midi;
     int block = 0;
     double reductionDb = 0.0;
 
@@ -65,9 +32,9 @@ void runProcessor (benchmark::State& state, const char* character, bench::Feed f
         else
             buffer.clear();
         block = (block + 1) % bench::programmeBlocks;
-        processor.processBlock (buffer, midi);
+        processor.process (buffer);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        reductionDb += processor.gainReductionDb.load (std::memory_order_relaxed);
+        reductionDb += processor.gainReductionDb();
     }
 
     bench::reportRealtime (state);
