@@ -94,7 +94,7 @@ public:
     void settleSilence() noexcept;
 
     /** processPair works in stretches of at most this many samples. */
-    static constexpr int maxBlock = 64;
+    static constexpr int maxBlock = 128;
 
 private:
     struct PairArguments
