@@ -6,6 +6,7 @@
 
  #include <cstdint>
  #include <cstring>
+ #include <emmintrin.h>
 
 // Every function here is inlined into the AVX2 copy of the audio path, so the calling convention
 // for 32-byte vectors without AVX never comes into play. The compiler warns about it when it
@@ -61,11 +62,14 @@ struct Float8
     }
     TARVO_INLINE friend bool anyGreater (Float8 a, Float8 b) noexcept
     {
+        // The two halves of the comparison ORed together, then SSE's sign-bit gather: a lane by
+        // lane loop here became eight extractions.
+        using Half = std::int32_t __attribute__ ((vector_size (16)));
         const Ints mask = a.v > b.v;
-        std::int32_t any = 0;
-        for (int i = 0; i < 8; ++i)
-            any |= mask[i];
-        return any != 0;
+        Half low, high;
+        std::memcpy (&low, &mask, sizeof low);
+        std::memcpy (&high, reinterpret_cast<const char*> (&mask) + sizeof low, sizeof high);
+        return _mm_movemask_ps (_mm_castsi128_ps ((__m128i) (low | high))) != 0;
     }
 
     /** Nearest integer, ties to even, for |a| < 2^22 (the exponential's range): adding and taking
