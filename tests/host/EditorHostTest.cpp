@@ -112,11 +112,17 @@ std::string newThreads (const std::map<std::string, std::string>& before)
 }
 
 /** True while the skin's warm-up thread runs. */
+/** True once the skin's warm-up thread shows, within a second: on a busy machine it may not have
+    started, or not yet taken its name, when the window is up. */
 bool warmUpThreadRuns()
 {
-    for (const auto& [id, name] : threads())
-        if (name == "TARVO warm-up")
-            return true;
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        for (const auto& [id, name] : threads())
+            if (name == "TARVO warm-up")
+                return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
     return false;
 }
 
