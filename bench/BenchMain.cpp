@@ -3,8 +3,8 @@
 //   1x HEAT / darc: 1.35
 // (ours / darc; 1 or more means we are faster). The ratio is the figure to quote: both sides run
 // under the same load in the same run. The steadiest is the head-to-head one ("block for block in
-// turn"), whose two sides take turns block by block. With a non-console --benchmark_format the lines go to
-// stderr so stdout stays parseable.
+// turn"), whose two sides take turns block by block. With a non-console --benchmark_format the
+// lines go to stderr so stdout stays parseable.
 
 #include <benchmark/benchmark.h>
 

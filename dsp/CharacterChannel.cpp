@@ -134,6 +134,7 @@ struct BiquadQuad
     }
 };
 #endif
+
 /** The loudness match's gain targets, sqrt (in / out) held to 0.5..2, over `count` powers rounded
     up to whole vectors. */
 template <typename Vector>
