@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Cross-builds the test suite for 64-bit Windows and runs it under Wine: the core, services, kit
+# and editor tests, the host tests loading the Windows VST3 and CLAP, and the installer.
+# Window tests get a virtual X display with a window manager, as on Linux.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$root/tools/install-deps.sh" $(cat "$root/tools/windows-packages.txt")
+
+build="${TARVO_WINDOWS_TEST_BUILD_DIR:-$root/build/windows-test}"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTARVO_BUILD_TESTS=ON \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+cmake --build "$build" --parallel "$(nproc)"
+
+# A private X display for window tests; never the developer's own.
+display_number=$(( 200 + RANDOM % 100 ))
+Xvfb ":$display_number" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display_number"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
+wm_pid=$!
+
+# Tests never touch the real home folder, nor a Wine prefix of the developer's.
+export HOME="$build/home"
+export TARVO_WINEPREFIX="$build/wineprefix"
+export WINEPREFIX="$TARVO_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+trap 'wineserver -k 2>/dev/null || true; kill "$wm_pid" "$xvfb_pid" 2>/dev/null || true' EXIT
+mkdir -p "$HOME"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+fi
+# One Wine server for the whole run, so that parallel tests do not each start and stop one.
+wineserver -p
+
+cd "$build"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 900
