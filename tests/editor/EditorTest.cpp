@@ -1,5 +1,7 @@
 #include "editor/Editor.h"
 
+#include "MenuTestSupport.h"
+
 #include "core/SettingsTestSupport.h"
 #include "support/ProcessorHarness.h"
 
@@ -47,6 +49,17 @@ struct EditorFixture : public ::testing::Test
 };
 
 using tarvo::test::RepaintRecorder;
+
+/** The tooltip windows anywhere in a component tree. */
+int tooltipWindowsIn (juce::Component& root)
+{
+    auto count = dynamic_cast<juce::TooltipWindow*> (&root) != nullptr ? 1 : 0;
+
+    for (auto* child : root.getChildren())
+        count += tooltipWindowsIn (*child);
+
+    return count;
+}
 
 const auto leftButton = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
 const auto rightButton = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
@@ -239,6 +252,49 @@ TEST_F (EditorFixture, TooltipSettingAddsAndRemovesTheTooltipWindow)
     window.applySettings();
     EXPECT_NE (window.getTooltipWindow(), nullptr);
     EXPECT_TRUE (window.getPanel().highContrast);
+}
+
+TEST_F (EditorFixture, TheMenusTooltipsRowTakesTheTooltipWindowAwayAndBackAtOnce)
+{
+    auto& window = open();
+    auto& overlay = window.getOverlay();
+    auto& topBar = window.getTopBar();
+    ASSERT_NE (window.getTooltipWindow(), nullptr);
+    const auto menuTip = topBar.key (olvo::TopBar::KeyId::menu).getTooltip();
+    window.getTooltipWindow()->displayTip (topBar.getScreenPosition() + juce::Point<int> (1000, 20), menuTip);
+    EXPECT_TRUE (window.getTooltipWindow()->isVisible());
+
+    const auto toggleTooltips = [&]
+    {
+        topBar.onMenu(); // the menu key
+        tarvo::test::clickRow (overlay, "Tooltips");
+    };
+
+    // Off: the window and the tip it showed go with the click, and nothing opened later (the
+    // browser, the about card) brings one back.
+    toggleTooltips();
+    EXPECT_EQ (window.getTooltipWindow(), nullptr);
+    EXPECT_EQ (tooltipWindowsIn (window), 0);
+    window.showPresetBrowser (true);
+    window.showAbout (true);
+    EXPECT_EQ (tooltipWindowsIn (window), 0);
+
+    // On: one tooltip window at once, on the editor above the content, so that it serves the top
+    // bar and whatever glass panel opens later.
+    toggleTooltips();
+    auto* tips = window.getTooltipWindow();
+    ASSERT_NE (tips, nullptr);
+    EXPECT_EQ (tooltipWindowsIn (window), 1);
+    EXPECT_EQ (tips->getParentComponent(), &window);
+    EXPECT_GT (window.getIndexOfChildComponent (tips), window.getIndexOfChildComponent (&window.getContent()));
+
+    window.showPresetBrowser (true);
+    EXPECT_TRUE (window.isParentOf (window.getPresetBrowser()));
+    tips->displayTip (window.getGlass()->getScreenBounds().getCentre(), menuTip);
+    EXPECT_TRUE (tips->isVisible());
+    window.showAbout (true);
+    EXPECT_TRUE (window.isParentOf (window.getAboutCard()));
+    EXPECT_EQ (window.getTooltipWindow(), tips);
 }
 
 TEST_F (EditorFixture, RendersEveryLayerAtEveryScale)
