@@ -318,8 +318,37 @@ TEST_F (EditorFixture, RendersEveryLayerAtEveryScale)
         EXPECT_GT (chip.getRed(), chip.getBlue()) << s;
     }
 
+    // The README's picture (docs/editor.png): the window as it looks at work, bypass off and the
+    // meter lit by a signal loud enough to compress, fed through the processor as a host would.
     window.setScale (1.0f);
+
+    // Once the skin is decoded, so that no knob is left out as in a window's first paints.
+    for (const auto skin = tarvo::ui::SharedAssets::get(); skin->isWarmingUp();)
+        juce::Thread::sleep (5);
+
+    window.getPanel().refresh();
+    const auto idle = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+    setRaw ("bypass", 0.0f);
+    processor.prepareToPlay (48000.0, 512);
+    using tarvo::test::noise;
+    tarvo::test::runBlocks (processor, tarvo::test::stereoOf (noise (48000, 0.9f, 1), noise (48000, 0.9f, 2)), 512);
+    EXPECT_GT (processor.gainReductionDb.load(), 3.0f);
+    window.getPanel().refresh();
+    window.refreshTopBar();
+
     const auto picture = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+    const auto brightness = [] (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        auto sum = 0.0f;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                sum += image.getPixelAt (x, y).getBrightness();
+        return sum / (float) area.getWidth() / (float) area.getHeight();
+    };
+    const juce::Rectangle<int> meter (420, 100, 200, 175), chipsArea (656, 3, 214, 34);
+    EXPECT_GT (brightness (picture, meter), brightness (idle, meter) + 0.01f) << "the LEDs are lit";
+    EXPECT_LT (brightness (picture, chipsArea), brightness (idle, chipsArea)) << "no BYPASSED chip";
+
     const auto file = juce::File (TARVO_TEST_BUILD_DIR).getChildFile ("editor-100.png");
     juce::FileOutputStream out (file);
     if (out.openedOk())
