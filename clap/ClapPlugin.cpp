@@ -611,14 +611,22 @@ uint32_t ClapPlugin::latency() const
 //==============================================================================
 bool ClapPlugin::isWindowApiSupported (const char* api, bool isFloating) const
 {
+    // Hosts ask this while scanning, often of an instance whose host side offers no timers or
+    // descriptors yet; whether the loop can be driven is settled when an editor is created.
     return canEmbedEditor && ! isFloating && api != nullptr && std::strcmp (api, windowApi) == 0
-           && processor != nullptr && processor->hasEditor() && loop != nullptr && loop->isDriven();
+           && processor != nullptr && processor->hasEditor();
 }
 
 bool ClapPlugin::createEditor (const char* api, bool isFloating)
 {
     if (editor != nullptr || ! isWindowApiSupported (api, isFloating))
         return false;
+
+    if (loop == nullptr || ! loop->isDriven())
+    {
+        host.report (CLAP_LOG_ERROR, "the host serves neither timers nor file descriptors: no editor can run");
+        return false;
+    }
 
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
     {

@@ -48,19 +48,24 @@ namespace
         });
     }
 
-    void addPreferenceRows (Overlay& overlay, juce::Array<MenuPopup::Item>& items)
+    /** A ticked row that flips a setting and has the window apply it at once. */
+    MenuPopup::Item switchRow (Overlay& overlay, const char* label, const char* key, bool fallback)
     {
-        auto tooltips = row ("Tooltips", {}, [] (int) { toggleSetting ("tooltips", true); });
-        tooltips.ticked = settings().getBoolValue ("tooltips", true);
-        items.add (tooltips);
-
-        auto contrast = row ("High contrast", {}, [&overlay] (int)
+        auto item = row (label, {}, [&overlay, key, fallback] (int)
         {
-            toggleSetting ("highContrast", false);
+            toggleSetting (key, fallback);
             run (overlay.onSettingsChanged);
         });
-        contrast.ticked = settings().getBoolValue ("highContrast", false);
-        items.add (contrast);
+        item.ticked = settings().getBoolValue (key, fallback);
+        return item;
+    }
+
+    void addPreferenceRows (Overlay& overlay, juce::Array<MenuPopup::Item>& items)
+    {
+        // Applied at once: the window's tooltip window comes and goes with the setting, and a tip
+        // of the top bar or a glass panel must not outlive "off".
+        items.add (switchRow (overlay, "Tooltips", "tooltips", true));
+        items.add (switchRow (overlay, "High contrast", "highContrast", false));
 
         const auto circular = settings().getBoolValue ("circularDrag", false);
         items.add (chips ("Knob drag", { "Vertical", "Circular" }, circular ? 1 : 0, [&overlay] (int chip)

@@ -1,5 +1,7 @@
 #include "editor/Editor.h"
 
+#include "MenuTestSupport.h"
+
 #include "core/SettingsTestSupport.h"
 #include "support/ProcessorHarness.h"
 
@@ -47,6 +49,17 @@ struct EditorFixture : public ::testing::Test
 };
 
 using tarvo::test::RepaintRecorder;
+
+/** The tooltip windows anywhere in a component tree. */
+int tooltipWindowsIn (juce::Component& root)
+{
+    auto count = dynamic_cast<juce::TooltipWindow*> (&root) != nullptr ? 1 : 0;
+
+    for (auto* child : root.getChildren())
+        count += tooltipWindowsIn (*child);
+
+    return count;
+}
 
 const auto leftButton = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
 const auto rightButton = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
@@ -241,6 +254,49 @@ TEST_F (EditorFixture, TooltipSettingAddsAndRemovesTheTooltipWindow)
     EXPECT_TRUE (window.getPanel().highContrast);
 }
 
+TEST_F (EditorFixture, TheMenusTooltipsRowTakesTheTooltipWindowAwayAndBackAtOnce)
+{
+    auto& window = open();
+    auto& overlay = window.getOverlay();
+    auto& topBar = window.getTopBar();
+    ASSERT_NE (window.getTooltipWindow(), nullptr);
+    const auto menuTip = topBar.key (olvo::TopBar::KeyId::menu).getTooltip();
+    window.getTooltipWindow()->displayTip (topBar.getScreenPosition() + juce::Point<int> (1000, 20), menuTip);
+    EXPECT_TRUE (window.getTooltipWindow()->isVisible());
+
+    const auto toggleTooltips = [&]
+    {
+        topBar.onMenu(); // the menu key
+        tarvo::test::clickRow (overlay, "Tooltips");
+    };
+
+    // Off: the window and the tip it showed go with the click, and nothing opened later (the
+    // browser, the about card) brings one back.
+    toggleTooltips();
+    EXPECT_EQ (window.getTooltipWindow(), nullptr);
+    EXPECT_EQ (tooltipWindowsIn (window), 0);
+    window.showPresetBrowser (true);
+    window.showAbout (true);
+    EXPECT_EQ (tooltipWindowsIn (window), 0);
+
+    // On: one tooltip window at once, on the editor above the content, so that it serves the top
+    // bar and whatever glass panel opens later.
+    toggleTooltips();
+    auto* tips = window.getTooltipWindow();
+    ASSERT_NE (tips, nullptr);
+    EXPECT_EQ (tooltipWindowsIn (window), 1);
+    EXPECT_EQ (tips->getParentComponent(), &window);
+    EXPECT_GT (window.getIndexOfChildComponent (tips), window.getIndexOfChildComponent (&window.getContent()));
+
+    window.showPresetBrowser (true);
+    EXPECT_TRUE (window.isParentOf (window.getPresetBrowser()));
+    tips->displayTip (window.getGlass()->getScreenBounds().getCentre(), menuTip);
+    EXPECT_TRUE (tips->isVisible());
+    window.showAbout (true);
+    EXPECT_TRUE (window.isParentOf (window.getAboutCard()));
+    EXPECT_EQ (window.getTooltipWindow(), tips);
+}
+
 TEST_F (EditorFixture, RendersEveryLayerAtEveryScale)
 {
     setRaw ("bypass", 1.0f);
@@ -262,8 +318,37 @@ TEST_F (EditorFixture, RendersEveryLayerAtEveryScale)
         EXPECT_GT (chip.getRed(), chip.getBlue()) << s;
     }
 
+    // The README's picture (docs/editor.png): the window as it looks at work, bypass off and the
+    // meter lit by a signal loud enough to compress, fed through the processor as a host would.
     window.setScale (1.0f);
+
+    // Once the skin is decoded, so that no knob is left out as in a window's first paints.
+    for (const auto skin = tarvo::ui::SharedAssets::get(); skin->isWarmingUp();)
+        juce::Thread::sleep (5);
+
+    window.getPanel().refresh();
+    const auto idle = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+    setRaw ("bypass", 0.0f);
+    processor.prepareToPlay (48000.0, 512);
+    using tarvo::test::noise;
+    tarvo::test::runBlocks (processor, tarvo::test::stereoOf (noise (48000, 0.9f, 1), noise (48000, 0.9f, 2)), 512);
+    EXPECT_GT (processor.gainReductionDb.load(), 3.0f);
+    window.getPanel().refresh();
+    window.refreshTopBar();
+
     const auto picture = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+    const auto brightness = [] (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        auto sum = 0.0f;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                sum += image.getPixelAt (x, y).getBrightness();
+        return sum / (float) area.getWidth() / (float) area.getHeight();
+    };
+    const juce::Rectangle<int> meter (420, 100, 200, 175), chipsArea (656, 3, 214, 34);
+    EXPECT_GT (brightness (picture, meter), brightness (idle, meter) + 0.01f) << "the LEDs are lit";
+    EXPECT_LT (brightness (picture, chipsArea), brightness (idle, chipsArea)) << "no BYPASSED chip";
+
     const auto file = juce::File (TARVO_TEST_BUILD_DIR).getChildFile ("editor-100.png");
     juce::FileOutputStream out (file);
     if (out.openedOk())

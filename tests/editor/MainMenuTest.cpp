@@ -135,18 +135,26 @@ TEST_F (MainMenuTest, RowsWriteSettingsAndRunTheirCallbacks)
               EXPECT_EQ (settings().getIntValue ("scale"), 75);
               EXPECT_EQ (scales.getLast(), 0.75f);
           } },
-        // Missing means on: the first click stores off.
-        { "Tooltips", -1, [this] { EXPECT_EQ (settings().getValue ("tooltips"), "0"); } },
-        { "Tooltips", -1, [this] { EXPECT_EQ (settings().getValue ("tooltips"), "1"); } },
+        // Missing means on: the first click stores off. Each switch is applied at once.
+        { "Tooltips", -1, [this]
+          {
+              EXPECT_EQ (settings().getValue ("tooltips"), "0");
+              EXPECT_EQ (settingsChanges, 1);
+          } },
+        { "Tooltips", -1, [this]
+          {
+              EXPECT_EQ (settings().getValue ("tooltips"), "1");
+              EXPECT_EQ (settingsChanges, 2);
+          } },
         { "High contrast", -1, [this]
           {
               EXPECT_TRUE (settings().getBoolValue ("highContrast", false));
-              EXPECT_EQ (settingsChanges, 1);
+              EXPECT_EQ (settingsChanges, 3);
           } },
         { "Knob drag", 1, [this]
           {
               EXPECT_TRUE (settings().getBoolValue ("circularDrag", false));
-              EXPECT_EQ (settingsChanges, 2);
+              EXPECT_EQ (settingsChanges, 4);
           } },
         { "Knob drag", 0, [this] { EXPECT_EQ (settings().getValue ("circularDrag"), "0"); } },
         { "Check for updates", -1, [this] { EXPECT_EQ (updateChecks, 1); } },

@@ -8,6 +8,23 @@
 
 using namespace tarvo::test;
 
+namespace
+{
+/** The editor is offered in an X11 window embedded in the host's, and only so. */
+void expectEmbeddedX11Offered (const ClapTestHost& host)
+{
+    auto* gui = host.gui();
+    EXPECT_TRUE (gui->is_api_supported (host.plugin, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE (gui->is_api_supported (host.plugin, CLAP_WINDOW_API_X11, true));
+    EXPECT_FALSE (gui->is_api_supported (host.plugin, CLAP_WINDOW_API_WAYLAND, false));
+    const char* api = nullptr;
+    bool floating = true;
+    ASSERT_TRUE (gui->get_preferred_api (host.plugin, &api, &floating));
+    EXPECT_STREQ (api, CLAP_WINDOW_API_X11);
+    EXPECT_FALSE (floating);
+}
+} // namespace
+
 TEST (ClapEditor, EmbedsIntoTheHostWindowShowsHidesAndGoes)
 {
     if (! hasDisplay())
@@ -17,15 +34,7 @@ TEST (ClapEditor, EmbedsIntoTheHostWindowShowsHidesAndGoes)
     ASSERT_TRUE (host.createPlugin());
     auto* gui = host.gui();
     ASSERT_NE (gui, nullptr);
-
-    EXPECT_TRUE (gui->is_api_supported (host.plugin, CLAP_WINDOW_API_X11, false));
-    EXPECT_FALSE (gui->is_api_supported (host.plugin, CLAP_WINDOW_API_X11, true));
-    EXPECT_FALSE (gui->is_api_supported (host.plugin, CLAP_WINDOW_API_WAYLAND, false));
-    const char* api = nullptr;
-    bool floating = true;
-    ASSERT_TRUE (gui->get_preferred_api (host.plugin, &api, &floating));
-    EXPECT_STREQ (api, CLAP_WINDOW_API_X11);
-    EXPECT_FALSE (floating);
+    expectEmbeddedX11Offered (host);
 
     uint32_t width = 0, height = 0;
     EXPECT_FALSE (gui->get_size (host.plugin, &width, &height)) << "no editor yet";
@@ -75,15 +84,22 @@ TEST (ClapEditor, EmbedsIntoTheHostWindowShowsHidesAndGoes)
     EXPECT_TRUE (host.fds.empty());
 }
 
-TEST (ClapEditor, NoEditorWithoutAHostLoopToServeIt)
+TEST (ClapEditor, AHostWithoutALoopToServeItSeesTheWindowApiButGetsNoEditor)
 {
+    // As a scanning host probes: an instance whose host offers neither timers nor descriptors.
     ClapTestHost host;
     host.offerTimersAndFds = false;
     ASSERT_TRUE (host.createPlugin());
     auto* gui = host.gui();
     ASSERT_NE (gui, nullptr);
-    EXPECT_FALSE (gui->is_api_supported (host.plugin, CLAP_WINDOW_API_X11, false));
+    expectEmbeddedX11Offered (host);
+
     EXPECT_FALSE (gui->create (host.plugin, CLAP_WINDOW_API_X11, false));
+    ASSERT_EQ (host.logLines.size(), 1u);
+    EXPECT_NE (host.logLines[0].find ("no editor"), std::string::npos) << host.logLines[0];
+    uint32_t width = 0, height = 0;
+    EXPECT_FALSE (gui->get_size (host.plugin, &width, &height));
+    gui->destroy (host.plugin);
 }
 
 //==============================================================================
@@ -100,6 +116,40 @@ juce::RangedAudioParameter& parameterOf (juce::AudioProcessor& processor, const 
             return *ranged;
     throw std::runtime_error ("no parameter");
 }
+
+/** A host with the wrapper in-process, so that a test can reach its processor and editor. */
+struct ClapInProcessEditor : public ::testing::Test
+{
+    void SetUp() override
+    {
+        wrapper = new tarvo::clap::ClapPlugin (host.host(), &inProcessDescriptor);
+        ASSERT_TRUE (host.adoptPlugin (wrapper->object()));
+    }
+
+    /** Creates the editor and shows it in a host window of its size, as a host does. */
+    ::testing::AssertionResult openInHostWindow()
+    {
+        if (! host.gui()->create (host.plugin, CLAP_WINDOW_API_X11, false))
+            return ::testing::AssertionFailure() << "create refused";
+        if (! host.gui()->get_size (host.plugin, &width, &height))
+            return ::testing::AssertionFailure() << "no size";
+        parent = std::make_unique<HostWindow> (width, height);
+        return embedClapEditor (host, *parent);
+    }
+
+    ClapTestHost host;
+    tarvo::clap::ClapPlugin* wrapper = nullptr; // the host owns it
+    uint32_t width = 0, height = 0;
+    std::unique_ptr<HostWindow> parent;
+};
+
+/** Counts the paints of the window area it covers. */
+struct PaintProbe : public juce::Component
+{
+    PaintProbe() { setInterceptsMouseClicks (false, false); }
+    void paint (juce::Graphics&) override { ++paints; }
+    int paints = 0;
+};
 } // namespace
 
 TEST (ClapEditor, EditorChangesReachTheHostAsGestureAndValueEvents)
@@ -152,21 +202,13 @@ TEST (ClapEditor, EditorChangesReachTheHostAsGestureAndValueEvents)
     EXPECT_TRUE (fromProcess.empty());
 }
 
-TEST (ClapEditor, AnEditorThatChangesItsSizeAsksTheHostToFollow)
+TEST_F (ClapInProcessEditor, AnEditorThatChangesItsSizeAsksTheHostToFollow)
 {
     if (! hasDisplay())
         GTEST_SKIP() << "needs an X display with a window manager (tools/run-tests.sh provides one)";
 
-    ClapTestHost host;
-    auto* wrapper = new tarvo::clap::ClapPlugin (host.host(), &inProcessDescriptor);
-    ASSERT_TRUE (host.adoptPlugin (wrapper->object()));
     auto* gui = host.gui();
-    ASSERT_TRUE (gui->create (host.plugin, CLAP_WINDOW_API_X11, false));
-    uint32_t width = 0, height = 0;
-    ASSERT_TRUE (gui->get_size (host.plugin, &width, &height));
-
-    HostWindow parent (width, height);
-    ASSERT_TRUE (embedClapEditor (host, parent));
+    ASSERT_TRUE (openInHostWindow());
     EXPECT_TRUE (host.resizeRequests.empty());
 
     // The editor scales itself (its own scale setting): the host is asked for the scaled size.
@@ -183,9 +225,44 @@ TEST (ClapEditor, AnEditorThatChangesItsSizeAsksTheHostToFollow)
     EXPECT_EQ (scaledHeight, host.resizeRequests[0].second);
     EXPECT_TRUE (host.runLoopUntil ([&]
     {
-        auto c = parent.children();
+        auto c = parent->children();
         return c.size() == 1 && c[0].width == (int) scaledWidth && c[0].height == (int) scaledHeight;
     }));
 
     gui->destroy (host.plugin);
+}
+
+TEST (ClapEditor, ACreateTheHostCannotServeLeavesNothingBehind)
+{
+    const auto windowsBefore = juce::Desktop::getInstance().getNumComponents();
+    ClapTestHost host;
+    host.offerTimersAndFds = false;
+    auto* wrapper = new tarvo::clap::ClapPlugin (host.host(), &inProcessDescriptor);
+    ASSERT_TRUE (host.adoptPlugin (wrapper->object()));
+    ASSERT_TRUE (host.gui()->is_api_supported (host.plugin, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE (host.gui()->create (host.plugin, CLAP_WINDOW_API_X11, false));
+    EXPECT_EQ (wrapper->audioProcessor()->getActiveEditor(), nullptr);
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore);
+    EXPECT_TRUE (host.timers.empty());
+    EXPECT_TRUE (host.fds.empty());
+}
+
+TEST_F (ClapInProcessEditor, ADrivenHostsEditorOpensPaintsAndCloses)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display with a window manager (tools/run-tests.sh provides one)";
+
+    const auto windowsBefore = juce::Desktop::getInstance().getNumComponents();
+    ASSERT_TRUE (openInHostWindow());
+    auto* editor = wrapper->audioProcessor()->getActiveEditor();
+    ASSERT_NE (editor, nullptr);
+    PaintProbe probe;
+    editor->addAndMakeVisible (probe);
+    probe.setBounds (editor->getLocalBounds());
+    EXPECT_TRUE (host.runLoopUntil ([&] { return probe.paints > 0; })) << "the host's loop brings the window its paints";
+
+    host.gui()->destroy (host.plugin);
+    EXPECT_EQ (wrapper->audioProcessor()->getActiveEditor(), nullptr);
+    EXPECT_TRUE (host.runLoopUntil ([&] { return parent->children().empty(); }));
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore);
 }
