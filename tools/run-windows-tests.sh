@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds the test suite for 64-bit Windows and runs it under Wine: the core, services, kit
+# Cross-builds the test suite for 64-bit Windows, optimised as the plug-ins ship, and runs it under
+# Wine: the core, services, kit
 # and editor tests, the host tests loading the Windows VST3 and CLAP, and the installer.
 # Window tests get a virtual X display with a window manager, as on Linux.
 set -euo pipefail
@@ -7,7 +8,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/tools/install-deps.sh" $(cat "$root/tools/windows-packages.txt")
 
 build="${TARVO_WINDOWS_TEST_BUILD_DIR:-$root/build/windows-test}"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTARVO_BUILD_TESTS=ON \
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARVO_BUILD_TESTS=ON \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
 cmake --build "$build" --parallel "$(nproc)"
 

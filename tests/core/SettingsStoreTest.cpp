@@ -1,3 +1,4 @@
+#include "support/Environment.h"
 #include "core/SettingsStore.h"
 #include "platform/UserFolders.h"
 #include "tests/core/SettingsTestSupport.h"
@@ -289,18 +290,18 @@ TEST (SettingsStoreChild, WritesItsOwnKeys)
 TEST_F (SettingsStoreTest, TwoProcessesWritingAtOnceKeepBothChanges)
 {
     const auto executable = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-    ::setenv (childPathVariable, file.getFullPathName().toRawUTF8(), 1);
+    tarvo::test::setEnvironment (childPathVariable, file.getFullPathName().toRawUTF8());
 
     std::vector<std::unique_ptr<juce::ChildProcess>> children;
     for (auto name : { "left", "right" })
     {
-        ::setenv (childNameVariable, name, 1);
+        tarvo::test::setEnvironment (childNameVariable, name);
         auto child = std::make_unique<juce::ChildProcess>();
         ASSERT_TRUE (child->start (juce::StringArray { executable, "--gtest_filter=SettingsStoreChild.*" }, 0));
         children.push_back (std::move (child));
     }
-    ::unsetenv (childPathVariable);
-    ::unsetenv (childNameVariable);
+    tarvo::test::unsetEnvironment (childPathVariable);
+    tarvo::test::unsetEnvironment (childNameVariable);
 
     for (auto& child : children)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/Environment.h"
 #include "core/PresetLibrary.h"
 #include "core/SettingsStore.h"
 
@@ -21,14 +22,14 @@ public:
         root.createDirectory();
         olvo::settings::setOverridePath (settingsFile().getFullPathName());
         PresetLibrary::setUserPresetFolderOverride (presetFolder());
-        ::setenv ("XDG_DATA_HOME", root.getChildFile ("share").getFullPathName().toRawUTF8(), 1);
+        tarvo::test::setEnvironment ("XDG_DATA_HOME", root.getChildFile ("share").getFullPathName().toRawUTF8());
     }
 
     ~ScopedTestFolders()
     {
         olvo::settings::setOverridePath ({});
         PresetLibrary::setUserPresetFolderOverride ({});
-        ::unsetenv ("XDG_DATA_HOME");
+        tarvo::test::unsetEnvironment ("XDG_DATA_HOME");
         root.deleteRecursively();
     }
 

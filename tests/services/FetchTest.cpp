@@ -1,3 +1,4 @@
+#include "support/Environment.h"
 #include "LoopbackServer.h"
 #include "services/Fetch.h"
 
@@ -23,7 +24,7 @@ class Fetch : public ::testing::Test
 {
 protected:
     // Loopback requests must never be sent to a proxy the environment might name.
-    void SetUp() override { ::setenv ("no_proxy", "127.0.0.1,localhost", 1); }
+    void SetUp() override { tarvo::test::setEnvironment ("no_proxy", "127.0.0.1,localhost"); }
 };
 
 juce::String headerValue (const LoopbackServer::Request& request, const juce::String& name)

@@ -1,3 +1,4 @@
+#include "support/Environment.h"
 #include "LoopbackServer.h"
 #include "core/Processor.h"
 #include "core/SettingsTestSupport.h"
@@ -94,7 +95,7 @@ TEST_F (OnlineJobs, StopEndsARunningJobWithinTheWait)
 
 TEST_F (OnlineJobs, StopCancelsAFetchThatWouldRunForAMinute)
 {
-    ::setenv ("no_proxy", "127.0.0.1,localhost", 1);
+    tarvo::test::setEnvironment ("no_proxy", "127.0.0.1,localhost");
     tarvo::test::LoopbackServer server ([] (juce::StreamingSocket& socket, auto&, const std::function<bool()>& shouldStop)
     {
         tarvo::test::LoopbackServer::send (socket, "HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/Environment.h"
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
@@ -20,12 +21,12 @@ public:
         script.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record().getFullPathName() + "'; done\n",
                                 false, false, "\n");
         script.setExecutePermission (true);
-        ::setenv ("PATH", (script.getParentDirectory().getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+        tarvo::test::setEnvironment ("PATH", (script.getParentDirectory().getFullPathName() + ":" + oldPath).toRawUTF8());
     }
 
     ~FakeOpener()
     {
-        ::setenv ("PATH", oldPath.toRawUTF8(), 1);
+        tarvo::test::setEnvironment ("PATH", oldPath.toRawUTF8());
         folder.deleteRecursively();
     }
 

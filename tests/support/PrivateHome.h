@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/Environment.h"
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
@@ -16,17 +17,17 @@ public:
           previous (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
     {
         root.createDirectory();
-        ::setenv ("HOME", root.getFullPathName().toRawUTF8(), 1);
-        ::setenv ("XDG_DATA_HOME", root.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
-        ::setenv ("XDG_CONFIG_HOME", root.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+        tarvo::test::setEnvironment ("HOME", root.getFullPathName().toRawUTF8());
+        tarvo::test::setEnvironment ("XDG_DATA_HOME", root.getChildFile (".local/share").getFullPathName().toRawUTF8());
+        tarvo::test::setEnvironment ("XDG_CONFIG_HOME", root.getChildFile (".config").getFullPathName().toRawUTF8());
     }
 
     ~PrivateHome()
     {
         if (previous.isNotEmpty())
-            ::setenv ("HOME", previous.toRawUTF8(), 1);
-        ::unsetenv ("XDG_DATA_HOME");
-        ::unsetenv ("XDG_CONFIG_HOME");
+            tarvo::test::setEnvironment ("HOME", previous.toRawUTF8());
+        tarvo::test::unsetEnvironment ("XDG_DATA_HOME");
+        tarvo::test::unsetEnvironment ("XDG_CONFIG_HOME");
         root.deleteRecursively();
     }
 
