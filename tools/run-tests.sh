@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the test suite under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# Builds the test suite under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test,
+# then the Windows suite under Wine (tools/run-windows-tests.sh).
 # Tests that need a real window get a virtual X display with a window manager.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -27,5 +28,13 @@ wm_pid=$!
 export HOME="$build/home"
 mkdir -p "$HOME"
 
-cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 900
+linux_status=0
+(cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 900) || linux_status=$?
+kill "$wm_pid" "$xvfb_pid" 2>/dev/null || true
+
+windows_status=0
+bash "$root/tools/run-windows-tests.sh" || windows_status=$?
+
+[ "$linux_status" -eq 0 ] || echo "The Linux suite failed."
+[ "$windows_status" -eq 0 ] || echo "The Windows suite failed."
+[ "$linux_status" -eq 0 ] && [ "$windows_status" -eq 0 ]

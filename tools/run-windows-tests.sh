@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the test suite for 64-bit Windows, optimised as the plug-ins ship, and runs it under
-# Wine: the core, services, kit
-# and editor tests, the host tests loading the Windows VST3 and CLAP, and the installer.
-# Window tests get a virtual X display with a window manager, as on Linux.
+# Wine: the core, services, kit and editor tests, the host tests loading the Windows VST3 and CLAP,
+# and the installer. Window tests get a virtual X display with a window manager, as on Linux.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/tools/install-deps.sh" $(cat "$root/tools/windows-packages.txt")

@@ -3,19 +3,26 @@
 # packages into a prefix, once per folder: JUCE as Debian packages it leaves its bundled copies out,
 # and Debian has no mingw builds of them.
 #
-#   bash tools/windows-third-party.sh PREFIX
+#   bash tools/windows-third-party.sh PREFIX [benchmark]
+#
+# With "benchmark", Google Benchmark is built too (for the Windows build of the benchmarks).
 #
 # The deb-src entry is derived from this machine's own apt sources, in a private apt state folder;
 # the machine's apt configuration is left as it is.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 prefix="$(mkdir -p "$1" && cd "$1" && pwd)"
+with_benchmark="${2:-}"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 
 # Versions that the main suite serves (the security suite's sources do not download).
 packages=("zlib=1:1.2.13.dfsg-1" "libpng1.6=1.6.39-2+deb12u5" "libjpeg-turbo=1:2.1.5-2")
 stamp="$prefix/.built"
-wanted="$(cat "${BASH_SOURCE[0]}" | sha256sum | cut -d' ' -f1)"
+if [ "$with_benchmark" = "benchmark" ]; then
+  packages+=("benchmark=1.7.1-1")
+  stamp="$prefix/.built-with-benchmark"
+fi
+wanted="$( (cat "${BASH_SOURCE[0]}"; printf '%s\n' "${packages[@]}") | sha256sum | cut -d' ' -f1)"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then
   exit 0
 fi
@@ -70,6 +77,12 @@ cp "$(echo "$work"/src/libjpeg-turbo-*/)jpegint.h" "$prefix/include/"
 # JUCE includes the header inside a namespace of its own, where the global "boolean" of Windows'
 # rpcndr.h is not found: declare it there too (the same type, so the library's ABI holds).
 sed -i 's|^#ifndef __RPCNDR_H__.*$|#if 1 /* always: also inside a namespace that includes this */|' "$prefix/include/jconfig.h"
+
+if [ "$with_benchmark" = "benchmark" ]; then
+  build_with_cmake "$(echo "$work"/src/benchmark-*/)" \
+    -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF \
+    -DBENCHMARK_ENABLE_INSTALL=ON -DBUILD_SHARED_LIBS=OFF
+fi
 
 rm -rf "$work"
 echo "$wanted" > "$stamp"
