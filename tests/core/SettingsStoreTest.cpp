@@ -1,6 +1,7 @@
 #include "core/SettingsStore.h"
 #include "platform/UserFolders.h"
 #include "tests/core/SettingsTestSupport.h"
+#include "tests/support/ChildTestRun.h"
 
 #include <gtest/gtest.h>
 
@@ -288,24 +289,22 @@ TEST (SettingsStoreChild, WritesItsOwnKeys)
 
 TEST_F (SettingsStoreTest, TwoProcessesWritingAtOnceKeepBothChanges)
 {
-    const auto executable = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
     ::setenv (childPathVariable, file.getFullPathName().toRawUTF8(), 1);
 
-    std::vector<std::unique_ptr<juce::ChildProcess>> children;
+    // A child that fails or hangs is killed when the test ends, never left running.
+    std::vector<std::unique_ptr<tarvo::test::ChildTestRun>> children;
     for (auto name : { "left", "right" })
     {
         ::setenv (childNameVariable, name, 1);
-        auto child = std::make_unique<juce::ChildProcess>();
-        ASSERT_TRUE (child->start (juce::StringArray { executable, "--gtest_filter=SettingsStoreChild.*" }, 0));
-        children.push_back (std::move (child));
+        children.push_back (std::make_unique<tarvo::test::ChildTestRun> ("SettingsStoreChild.*"));
     }
     ::unsetenv (childPathVariable);
     ::unsetenv (childNameVariable);
 
     for (auto& child : children)
     {
-        ASSERT_TRUE (child->waitForProcessToFinish (120000));
-        EXPECT_EQ (child->getExitCode(), 0u);
+        ASSERT_TRUE (child->hasStarted());
+        EXPECT_EQ (child->exitCodeWithin (120000), 0);
     }
 
     juce::StringArray favourites;
