@@ -275,6 +275,7 @@ TEST (SettingsStoreChild, WritesItsOwnKeys)
     const auto name = juce::SystemStats::getEnvironmentVariable (childNameVariable, {});
     if (path.isEmpty() || name.isEmpty())
         GTEST_SKIP() << "runs only as the child of SettingsStoreProcesses";
+    tarvo::test::ChildTestRun::endWithParent();
 
     setOverridePath (path);
     for (int i = 0; i < writesPerChild; ++i)

@@ -178,6 +178,7 @@ TEST (ClapStateChild, RefusesAnUnfinishedEntityOfBytesThatAreNotUtf8)
     const juce::File result (juce::SystemStats::getEnvironmentVariable (childResultVariable, {}));
     if (result == juce::File())
         GTEST_SKIP() << "runs only as the child of ClapState.AnUnfinishedEntityOfBytesThatAreNotUtf8IsRefused";
+    ChildTestRun::endWithParent();
 
     ClapTestHost host;
     ASSERT_TRUE (host.createPlugin());

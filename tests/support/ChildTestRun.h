@@ -2,54 +2,93 @@
 
 #include <juce_core/juce_core.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
 namespace tarvo::test
 {
 /** This test executable run again in a child process for the tests one filter selects, with the
     environment of this process. The child never outlives the object: one still running when
-    the object goes (a failed assertion, a hung child) is killed and waited for, so that no test
-    leaves a process behind. */
+    the object goes (a failed assertion, a hung child) is killed and reaped, and a child test
+    that calls endWithParent goes when this process goes (a time-out killing it), so that no
+    test leaves a process behind.
+
+    The child is started with posix_spawn: a fork of this process, with its many threads,
+    could stall on a lock another thread held before it became the new program. */
 class ChildTestRun
 {
 public:
     explicit ChildTestRun (const juce::String& testFilter)
     {
         const auto executable = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-        started = process.start (juce::StringArray { executable, "--gtest_filter=" + testFilter }, 0);
+        std::string program (executable.toRawUTF8()), filter (("--gtest_filter=" + testFilter).toRawUTF8());
+        char* arguments[] = { program.data(), filter.data(), nullptr };
+
+        ::setenv (parentVariable, std::to_string (::getpid()).c_str(), 1);
+        if (posix_spawn (&pid, program.c_str(), nullptr, nullptr, arguments, environ) != 0)
+            pid = 0;
+        ::unsetenv (parentVariable);
     }
 
-    ~ChildTestRun() { end(); }
+    ~ChildTestRun()
+    {
+        if (pid > 0 && ::waitpid (pid, nullptr, WNOHANG) == 0)
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, nullptr, 0);
+        }
+    }
 
-    bool hasStarted() const noexcept { return started; }
+    bool hasStarted() const noexcept { return pid > 0; }
 
-    /** The child's exit code once it has ended, or -1 when it is still running after timeoutMs:
-        it is then killed, so that a child that hangs fails its test at the deadline. */
+    /** The child's exit code once it has ended, or -1 when it is still running after timeoutMs
+        (it is then killed, so that a child that hangs fails its test at the deadline) or ended
+        by a signal. */
     int exitCodeWithin (int timeoutMs)
     {
-        if (! started)
-            return -1;
-
-        if (! process.waitForProcessToFinish (timeoutMs))
+        for (int waited = 0; pid > 0; waited += pollMs)
         {
-            end();
-            return -1;
+            int status = 0;
+            if (::waitpid (pid, &status, WNOHANG) == pid)
+            {
+                pid = 0;
+                return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+            }
+
+            if (waited >= timeoutMs)
+                break;
+
+            juce::Thread::sleep (pollMs);
         }
 
-        return (int) process.getExitCode();
+        return -1;
+    }
+
+    /** For the child test: makes the system kill this process when the test process that
+        started it ends. */
+    static void endWithParent()
+    {
+        const auto* parent = std::getenv (parentVariable);
+        ::prctl (PR_SET_PDEATHSIG, SIGKILL);
+
+        // The parent may have gone before the request above was made.
+        if (parent != nullptr && ::getppid() != (pid_t) std::atoi (parent))
+            ::_exit (1);
     }
 
 private:
-    void end()
-    {
-        if (started && process.isRunning())
-        {
-            process.kill();
-            process.waitForProcessToFinish (10000);
-        }
-        started = false;
-    }
-
-    juce::ChildProcess process;
-    bool started = false;
+    static constexpr const char* parentVariable = "TARVO_TEST_PARENT_PID";
+    static constexpr int pollMs = 10;
+    pid_t pid = 0;
 
     JUCE_DECLARE_NON_COPYABLE (ChildTestRun)
 };
