@@ -1,5 +1,7 @@
 #include "clap/ClapPlugin.h"
 
+#include "core/StateBlob.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -582,17 +584,19 @@ bool ClapPlugin::loadState (const clap_istream_t& stream)
 bool ClapPlugin::isOwnState (const juce::MemoryBlock& data)
 {
     // setStateInformation ignores what it cannot use without saying so. A blob is ours when it
-    // is the framework's binary XML with the root element the processor itself writes.
+    // is the framework's binary XML with the root element the processor itself writes. It is
+    // read as the processor reads it: the framework's own reader hangs or runs out of stack on
+    // some damaged blobs.
     if (data.isEmpty() || data.getSize() > (size_t) std::numeric_limits<int>::max())
         return false;
 
-    const auto offered = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+    const auto offered = StateBlob::read (data.getData(), (int) data.getSize());
     if (offered == nullptr)
         return false;
 
     juce::MemoryBlock current;
     processor->getStateInformation (current);
-    const auto own = juce::AudioProcessor::getXmlFromBinary (current.getData(), (int) current.getSize());
+    const auto own = StateBlob::read (current.getData(), (int) current.getSize());
     return own != nullptr && offered->getTagName().equalsIgnoreCase (own->getTagName());
 }
 

@@ -1,5 +1,7 @@
 #include "core/Processor.h"
 
+#include "core/StateBlob.h"
+
 #include "dsp/StageProfile.h"
 #include "editor/Editor.h"
 #include "services/OnlineJobs.h"
@@ -26,34 +28,26 @@ const juce::Identifier parameterTag ("PARAM");
 const juce::Identifier idAttribute ("id");
 const juce::Identifier valueAttribute ("value");
 
-/** The framework's binary XML wrapper (magic, text length, UTF-8 text), read without trusting
-    it: text that is not valid UTF-8 or that carries a DTD (whose entities the XML reader would
-    expand) is refused. */
-std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes)
+/** The value of a parameter as a restored state may hold it: inside its range and on its grid.
+    A stored value that already is (as closely as saving compares values) is kept as the number
+    it was written as, so that saving again gives the same bytes. */
+juce::var legalValue (const juce::RangedAudioParameter& param, const juce::var& stored)
 {
-    constexpr juce::uint32 magic = 0x21324356;
-    constexpr int headerSize = 8;
+    const auto& range = param.getNormalisableRange();
+    const auto limit = [&range] (float value) { return juce::jlimit (range.start, range.end, value); };
+    const auto plain = (float) (double) stored;
+    const auto legal = limit (range.snapToLegalValue (limit (plain)));
 
-    if (data == nullptr || sizeInBytes <= headerSize)
-        return {};
+    if (plain >= range.start && plain <= range.end
+        && std::abs (range.convertTo0to1 (plain) - range.convertTo0to1 (legal)) <= 1.0e-6f)
+        return (double) stored;
 
-    const auto* bytes = static_cast<const char*> (data);
-    if (juce::ByteOrder::littleEndianInt (bytes) != magic)
-        return {};
+    return legal;
+}
 
-    const auto storedLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
-    if (storedLength <= 0)
-        return {};
-
-    const auto length = juce::jmin (sizeInBytes - headerSize, storedLength);
-    if (! juce::CharPointer_UTF8::isValidString (bytes + headerSize, length))
-        return {};
-
-    const auto text = juce::String::fromUTF8 (bytes + headerSize, length);
-    if (text.containsIgnoreCase ("<!DOCTYPE"))
-        return {};
-
-    return juce::XmlDocument (text).getDocumentElement();
+bool hasFiniteValue (const juce::ValueTree& tree, const juce::Identifier& name)
+{
+    return tree.hasProperty (name) && std::isfinite ((double) tree[name]);
 }
 } // namespace
 
@@ -333,61 +327,33 @@ void TarvoProcessor::getStateInformation (juce::MemoryBlock& destData)
     state.appendChild (extra, nullptr);
 
     if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
+        StateBlob::write (*xml, destData);
 }
 
 void TarvoProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = parseStateBlob (data, sizeInBytes);
+    auto xml = StateBlob::read (data, sizeInBytes);
     const auto type = parameters.state.getType();
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (type.toString()))
         return;
 
-    // An older writer may have spelt the root differently; the parameter tree wants its own type.
-    xml->setTagName (type);
-    auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid())
+    const auto stored = juce::ValueTree::fromXml (*xml);
+    if (! stored.isValid())
         return;
 
-    const auto extra = tree.getChildWithName (extraTag);
-    tree.removeChild (extra, nullptr);
-
-    // A value that is no finite number is treated as missing: the parameter goes to its default
-    // instead of carrying NaN into the audio path.
-    for (auto child : tree)
-        if (child.hasProperty (valueAttribute) && ! std::isfinite ((float) (double) child[valueAttribute]))
-            child.removeProperty (valueAttribute, nullptr);
-
-    // The parameter tree would reset a parameter that has no element to its default; a state
-    // that does not mention a parameter leaves it as it is.
-    for (auto* p : getParameters())
-    {
-        auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
-        if (param != nullptr && ! tree.getChildWithProperty (idAttribute, param->paramID).isValid())
-        {
-            juce::ValueTree child (parameterTag);
-            child.setProperty (idAttribute, param->paramID, nullptr);
-            child.setProperty (valueAttribute, param->convertFrom0to1 (param->getValue()), nullptr);
-            tree.appendChild (child, nullptr);
-        }
-    }
-
+    // The parameter tree is built anew from what the blob says of each parameter: nothing else
+    // of the blob (extra or repeated elements, attributes, values off the grid) reaches it, and
+    // so nothing of that kind is saved again.
+    const auto tree = restoredParameterTree (stored);
     parameters.replaceState (tree);
 
     for (auto* p : getParameters())
-    {
-        auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
-        if (param == nullptr)
-            continue;
+        if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (p))
+            if (stored.getChildWithProperty (idAttribute, param->paramID).isValid())
+                param->setValueNotifyingHost (param->convertTo0to1 (
+                    (float) (double) tree.getChildWithProperty (idAttribute, param->paramID)[valueAttribute]));
 
-        const auto child = tree.getChildWithProperty (idAttribute, param->paramID);
-        if (! child.isValid() || ! child.hasProperty (valueAttribute))
-            continue;
-
-        const auto& range = param->getNormalisableRange();
-        param->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue ((float) (double) child[valueAttribute])));
-    }
-
+    const auto extra = stored.getChildWithName (extraTag);
     if (extra.isValid())
     {
         presets.current = { extra["presetKey"].toString(), extra["presetName"].toString(),
@@ -398,11 +364,7 @@ void TarvoProcessor::setStateInformation (const void* data, int sizeInBytes)
 
         const auto snapshot = extra.getChildWithName (slotTag);
         if (snapshot.isValid())
-        {
-            auto copy = snapshot.createCopy();
-            copy.removeProperty (slotIndexAttribute, nullptr);
-            slots[(size_t) (abSlot ^ 1)] = copy;
-        }
+            slots[(size_t) (abSlot ^ 1)] = restoredSlot (snapshot);
     }
 
     undoManager.clearUndoHistory();
@@ -410,6 +372,46 @@ void TarvoProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (presets.onChange)
         presets.onChange();
+}
+
+juce::ValueTree TarvoProcessor::restoredParameterTree (const juce::ValueTree& stored)
+{
+    // The parameters keep the order the parameter tree gave them.
+    juce::ValueTree tree (parameters.state.getType());
+
+    for (const auto& current : parameters.state)
+    {
+        auto* param = parameters.getParameter (current[idAttribute].toString());
+        if (param == nullptr)
+            continue;
+
+        // A parameter the state does not mention stays as it is; one it mentions without a
+        // finite value (NaN would reach the audio path) goes to its default.
+        const auto child = stored.getChildWithProperty (idAttribute, param->paramID);
+        juce::var value (param->convertFrom0to1 (param->getValue()));
+        if (child.isValid() && hasFiniteValue (child, valueAttribute))
+            value = legalValue (*param, child[valueAttribute]);
+        else if (child.isValid())
+            value = param->convertFrom0to1 (param->getDefaultValue());
+
+        juce::ValueTree element (parameterTag);
+        element.setProperty (idAttribute, param->paramID, nullptr);
+        element.setProperty (valueAttribute, value, nullptr);
+        tree.appendChild (element, nullptr);
+    }
+
+    return tree;
+}
+
+juce::ValueTree TarvoProcessor::restoredSlot (const juce::ValueTree& stored)
+{
+    // Only the stored parameters, in their own order and range; a missing or non-finite value
+    // stays missing, which applying the slot reads as the default.
+    juce::ValueTree slot (slotTag);
+    for (const auto& item : PresetLibrary::captureValues (parameters))
+        if (auto* param = parameters.getParameter (item.name.toString()); param != nullptr && hasFiniteValue (stored, item.name))
+            slot.setProperty (item.name, legalValue (*param, stored[item.name]), nullptr);
+    return slot;
 }
 
 juce::ValueTree TarvoProcessor::captureSlot()

@@ -109,6 +109,8 @@ public:
 
 private:
     void timerCallback() override;
+    juce::ValueTree restoredParameterTree (const juce::ValueTree& stored);
+    juce::ValueTree restoredSlot (const juce::ValueTree& stored);
     void readParametersIntoEngine();
     void processChunk (float* left, float* right, int numSamples, int numChannels);
 

@@ -3,16 +3,26 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #if JUCE_WINDOWS
  #include <windows.h>
  #include <shellapi.h>
 #else
+ #if JUCE_MAC
+  #include <crt_externs.h>
+ #endif
+ #include <fcntl.h>
+ #include <spawn.h>
  #include <sys/stat.h>
+ #include <sys/wait.h>
+ #include <unistd.h>
+
+extern char** environ;
 #endif
 
 namespace olvo
@@ -26,37 +36,121 @@ const char* const openerProgram = "open";
 const char* const openerProgram = "xdg-open";
  #endif
 
-/** Openers that have been started. Each is kept until it has ended so that it can be reaped
-    (an unreaped child stays behind as a zombie process for the host's lifetime). Released by the
-    framework's shutdown clean-up with the last plug-in instance. */
+// How long a launch waits for the opener to fail: openers that cannot open a target (no
+// application for it, no desktop to ask) give up at once, and one that is still running by
+// then is taken to have opened it.
+constexpr int earlyFailureWaitMs = 300;
+constexpr int earlyFailurePollMs = 5;
+
+char** environment()
+{
+   #if JUCE_MAC
+    return *_NSGetEnviron();
+   #else
+    return environ;
+   #endif
+}
+
+/** The opener's full path from PATH, or empty when no folder of PATH holds it as a program. */
+juce::String findOpener()
+{
+    const auto* path = std::getenv ("PATH");
+
+    for (const auto& folder : juce::StringArray::fromTokens (path != nullptr ? path : "", ":", ""))
+    {
+        if (! juce::File::isAbsolutePath (folder))
+            continue;
+
+        const auto candidate = juce::File (folder).getChildFile (openerProgram);
+        if (candidate.existsAsFile() && ::access (candidate.getFullPathName().toRawUTF8(), X_OK) == 0)
+            return candidate.getFullPathName();
+    }
+
+    return {};
+}
+
+/** Openers that have been started. Each is waited for once it has ended (an unreaped child stays
+    behind as a zombie process for the host's lifetime). Released by the framework's shutdown
+    clean-up with the last plug-in instance. */
 class StartedOpeners : public juce::DeletedAtShutdown
 {
 public:
-    ~StartedOpeners() override { clearSingletonInstance(); }
+    ~StartedOpeners() override
+    {
+        reapEnded();
+        clearSingletonInstance();
+    }
 
+    /** True when the opener started and did not fail within earlyFailureWaitMs. */
     bool start (const juce::String& target)
     {
         const std::lock_guard<std::mutex> lock (mutex);
+        reapEnded();
 
-        processes.erase (std::remove_if (processes.begin(), processes.end(),
-                                         [] (const auto& p) { return ! p->isRunning(); }),
-                         processes.end());
-
-        auto process = std::make_unique<juce::ChildProcess>();
-
-        // Output goes to /dev/null: nobody reads it, and a full pipe would stall the opener.
-        if (! process->start (juce::StringArray { openerProgram, target }, 0))
+        const auto opener = findOpener();
+        if (opener.isEmpty())
             return false;
 
-        processes.push_back (std::move (process));
+        const auto pid = spawn (opener, target);
+        if (pid <= 0)
+            return false;
+
+        for (int waited = 0; waited < earlyFailureWaitMs; waited += earlyFailurePollMs)
+        {
+            int status = 0;
+            const auto ended = ::waitpid (pid, &status, WNOHANG);
+
+            if (ended == pid)
+                return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+
+            // A host that ignores SIGCHLD has its children reaped for it: how this one ended
+            // cannot be known.
+            if (ended < 0)
+                return true;
+
+            juce::Thread::sleep (earlyFailurePollMs);
+        }
+
+        running.push_back (pid);
         return true;
     }
 
     JUCE_DECLARE_SINGLETON (StartedOpeners, false)
 
 private:
+    /** Starts the opener with the target as its one argument, output to /dev/null (nobody reads
+        it, and a full pipe would stall the opener). posix_spawn runs nothing of this process in
+        the child between its start and the opener's, where a fork of a process with many
+        threads can stall on a lock another thread held. */
+    static pid_t spawn (const juce::String& opener, const juce::String& target)
+    {
+        posix_spawn_file_actions_t actions;
+        if (posix_spawn_file_actions_init (&actions) != 0)
+            return -1;
+
+        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+        std::string program (opener.toRawUTF8()), argument (target.toRawUTF8());
+        char* arguments[] = { program.data(), argument.data(), nullptr };
+
+        pid_t pid = -1;
+        if (posix_spawn (&pid, program.c_str(), &actions, nullptr, arguments, environment()) != 0)
+            pid = -1;
+
+        posix_spawn_file_actions_destroy (&actions);
+        return pid;
+    }
+
+    void reapEnded()
+    {
+        running.erase (std::remove_if (running.begin(), running.end(),
+                                       [] (pid_t pid) { return ::waitpid (pid, nullptr, WNOHANG) != 0; }),
+                       running.end());
+    }
+
     std::mutex mutex;
-    std::vector<std::unique_ptr<juce::ChildProcess>> processes;
+    std::vector<pid_t> running;
 };
 
 JUCE_IMPLEMENT_SINGLETON (StartedOpeners)

@@ -13,8 +13,10 @@ namespace olvo
     and existing documents are handed on. The framework's own launch functions are not used
     because on Linux they build a shell command from the text.
 
-    Message thread. Each call returns true when the opener was started (what the opener then does
-    is not reported back). */
+    Message thread. Each call returns true when the opener was started and had not failed a few
+    hundred milliseconds later: false when there is no opener or it gave up at once (it could not
+    open the target). The call waits that long at most; what the opener does later is not
+    reported back. */
 class Launcher
 {
 public:

@@ -32,6 +32,20 @@ linux_status=0
 (cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 900) || linux_status=$?
 kill "$wm_pid" "$xvfb_pid" 2>/dev/null || true
 
+# Every process a test starts ends with it: a test executable of this build still running now
+# (a child it started, or a copy of it forked and never replaced) has outlived its test. It is
+# reported and ended, and the run fails.
+leftovers=()
+for pid in $(pgrep '^tarvo_' || true); do
+    [[ "$(readlink "/proc/$pid/exe" 2>/dev/null)" == "$build"/* ]] && leftovers+=("$pid")
+done
+if (( ${#leftovers[@]} > 0 )); then
+    echo "Test processes still running after ctest:" >&2
+    ps -o pid=,ppid=,etime=,args= -p "$(IFS=,; echo "${leftovers[*]}")" >&2 || true
+    kill -KILL "${leftovers[@]}" 2>/dev/null || true
+    linux_status=1
+fi
+
 windows_status=0
 bash "$root/tools/run-windows-tests.sh" || windows_status=$?
 

@@ -2,6 +2,7 @@
 #include "core/SettingsStore.h"
 #include "platform/UserFolders.h"
 #include "tests/core/SettingsTestSupport.h"
+#include "tests/support/ChildTestRun.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +276,7 @@ TEST (SettingsStoreChild, WritesItsOwnKeys)
     const auto name = juce::SystemStats::getEnvironmentVariable (childNameVariable, {});
     if (path.isEmpty() || name.isEmpty())
         GTEST_SKIP() << "runs only as the child of SettingsStoreProcesses";
+    tarvo::test::ChildTestRun::endWithParent();
 
     setOverridePath (path);
     for (int i = 0; i < writesPerChild; ++i)
@@ -289,24 +291,22 @@ TEST (SettingsStoreChild, WritesItsOwnKeys)
 
 TEST_F (SettingsStoreTest, TwoProcessesWritingAtOnceKeepBothChanges)
 {
-    const auto executable = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
     tarvo::test::setEnvironment (childPathVariable, file.getFullPathName().toRawUTF8());
 
-    std::vector<std::unique_ptr<juce::ChildProcess>> children;
+    // A child that fails or hangs is killed when the test ends, never left running.
+    std::vector<std::unique_ptr<tarvo::test::ChildTestRun>> children;
     for (auto name : { "left", "right" })
     {
         tarvo::test::setEnvironment (childNameVariable, name);
-        auto child = std::make_unique<juce::ChildProcess>();
-        ASSERT_TRUE (child->start (juce::StringArray { executable, "--gtest_filter=SettingsStoreChild.*" }, 0));
-        children.push_back (std::move (child));
+        children.push_back (std::make_unique<tarvo::test::ChildTestRun> ("SettingsStoreChild.*"));
     }
     tarvo::test::unsetEnvironment (childPathVariable);
     tarvo::test::unsetEnvironment (childNameVariable);
 
     for (auto& child : children)
     {
-        ASSERT_TRUE (child->waitForProcessToFinish (120000));
-        EXPECT_EQ (child->getExitCode(), 0u);
+        ASSERT_TRUE (child->hasStarted());
+        EXPECT_EQ (child->exitCodeWithin (120000), 0);
     }
 
     juce::StringArray favourites;

@@ -1,7 +1,10 @@
 #include "core/Processor.h"
 #include "tests/core/SettingsTestSupport.h"
+#include "tests/support/HostileStates.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace
 {
@@ -257,6 +260,13 @@ TEST_F (StateTest, MalformedBlobsChangeNothing)
     static_cast<char*> (invalidUtf8.getData())[10] = (char) 0xff;
     blobs.push_back ({ "invalid utf-8", invalidUtf8 });
 
+    using tarvo::test::HostileStates;
+    blobs.push_back ({ "nested 10000 deep", HostileStates::nested (10000) });
+    blobs.push_back ({ "nested 40000 deep", HostileStates::nested (40000) });
+    blobs.push_back ({ "unfinished entity, not utf-8", HostileStates::unfinishedEntity() });
+    blobs.push_back ({ "too many elements", HostileStates::wrapped ("<TARVO>" + juce::String::repeatedString ("<PARAM id=\"threshold\" value=\"-30\"/>", 300) + "</TARVO>") });
+    blobs.push_back ({ "vst3 trailer marker", HostileStates::wrapped ("<TARVO><PARAM id=\"threshold\" value=\"-30\" x=\"JUCEPrivateData\"/></TARVO>") });
+
     auto truncated = before;
     truncated.setSize (before.getSize() / 2);
     blobs.push_back ({ "truncated state", truncated });
@@ -298,4 +308,81 @@ TEST_F (StateTest, NonFiniteSlotValuesFallBackToDefaults)
     EXPECT_FLOAT_EQ (plain ("threshold"), -14.0f);
     EXPECT_FLOAT_EQ (plain ("drive"), 7.0f);
     EXPECT_FLOAT_EQ (plain ("makeup"), 4.0f); // missing from the slot: default
+}
+
+TEST_F (StateTest, ASizeRunningPastTheVst3TrailerReadsNothingBeyondIt)
+{
+    // JUCE's VST3 wrapper takes the size it passes on from the trailer at the end of its buffer;
+    // a damaged trailer gives a size far beyond the 30 bytes there are.
+    const auto state = tarvo::test::HostileStates::vst3TrailerClaimingTooMuch();
+    const auto size = tarvo::test::HostileStates::sizeTheVst3WrapperPasses (state);
+    ASSERT_GT (size, 1 << 30);
+
+    const auto before = save (processor);
+    processor.setStateInformation (state.getData(), size);
+    EXPECT_EQ (save (processor), before);
+}
+
+TEST_F (StateTest, RepeatedElementsAndAttributesSettleAfterOneRestore)
+{
+    processor.selectSlot (1);
+    const auto xml = xmlOf (save (processor));
+    ASSERT_NE (xml, nullptr);
+    auto text = xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+
+    // Three copies of "Extra", each with three slots, and "makeup" with its value twice, the
+    // second out of range.
+    const auto extraStart = text.indexOf ("<Extra");
+    const auto extra = text.substring (extraStart, text.indexOf ("</TARVO>"));
+    const auto slotStart = extra.indexOf ("<Slot");
+    const auto slot = extra.substring (slotStart, extra.indexOf (slotStart, "/>") + 2);
+    const auto repeatedExtra = extra.replace (slot, slot.replace ("<Slot ", "<Slot junk=\"1\" ") + slot + slot);
+    text = text.substring (0, extraStart) + repeatedExtra + repeatedExtra.replace ("abSlot=\"1\"", "abSlot=\"0\"") + repeatedExtra + "</TARVO>";
+    const juce::String makeup = "<PARAM id=\"makeup\" value=\"";
+    ASSERT_TRUE (text.contains (makeup));
+    text = text.replace (makeup, makeup + "5.0\" value=\"99.0\" x=\"");
+
+    TarvoProcessor restored;
+    restore (restored, tarvo::test::HostileStates::wrapped (text));
+    const auto first = save (restored);
+    EXPECT_EQ (save (restored), first);
+
+    TarvoProcessor again;
+    restore (again, first);
+    EXPECT_EQ (save (again), first);
+
+    const auto saved = xmlOf (first);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getNumChildElements(), 15);
+    EXPECT_EQ (saved->getNumAttributes(), 0);
+    for (auto* param : saved->getChildWithTagNameIterator ("PARAM"))
+    {
+        auto* ranged = restored.parameters.getParameter (param->getStringAttribute ("id"));
+        ASSERT_NE (ranged, nullptr) << param->toString();
+        const auto value = (float) param->getDoubleAttribute ("value");
+        EXPECT_EQ (ranged->getNormalisableRange().getRange().clipValue (value), value) << param->toString();
+        EXPECT_EQ (param->getNumAttributes(), 2) << param->toString();
+    }
+    EXPECT_FLOAT_EQ (plain (restored, "makeup"), (float) saved->getChildByAttribute ("id", "makeup")->getDoubleAttribute ("value"));
+
+    auto* savedExtra = saved->getChildByName ("Extra");
+    ASSERT_NE (savedExtra, nullptr);
+    EXPECT_EQ (savedExtra->getNumChildElements(), 1);
+    auto* savedSlot = savedExtra->getChildByName ("Slot");
+    ASSERT_NE (savedSlot, nullptr);
+    EXPECT_FALSE (savedSlot->hasAttribute ("junk"));
+    EXPECT_EQ (savedSlot->getNumAttributes(), 12);
+}
+
+TEST_F (StateTest, TheVst3TrailerMarkerInAPresetNameComesBackUnchanged)
+{
+    processor.presets.current.name = "Ends with JUCEPrivateData";
+    const auto first = save (processor);
+    const std::string bytes (static_cast<const char*> (first.getData()), first.getSize());
+    EXPECT_EQ (bytes.find ("JUCEPrivateData"), std::string::npos);
+
+    TarvoProcessor restored;
+    restore (restored, first);
+    EXPECT_EQ (restored.presets.current.name, "Ends with JUCEPrivateData");
+    EXPECT_EQ (save (restored), first);
 }

@@ -1,7 +1,9 @@
 #include "ClapTestHost.h"
 
 #include "core/Processor.h"
+#include "support/ChildTestRun.h"
 #include "support/HostedVst3.h"
+#include "support/HostileStates.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +13,6 @@ using namespace tarvo::test;
 
 namespace
 {
-void setVst3ComponentState (juce::AudioPluginInstance& vst3, const juce::MemoryBlock& component)
-{
-    juce::XmlElement xml ("VST3PluginState");
-    xml.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
-    juce::MemoryBlock hostState;
-    juce::AudioProcessor::copyXmlToBinary (xml, hostState);
-    vst3.setStateInformation (hostState.getData(), (int) hostState.getSize());
-}
-
 // JUCE's VST3 wrapper appends its private data after the processor's blob: an 8-byte zero, the
 // private data, its 8-byte size and the text "JUCEPrivateData".
 juce::MemoryBlock withoutVst3Trailer (const juce::MemoryBlock& state)
@@ -142,6 +135,10 @@ TEST (ClapState, EmptyRandomAndDamagedStreamsAreRefusedAndChangeNothing)
     static_cast<char*> (wrongMagic.getData())[0] ^= 0x5a;
     refused.push_back (wrongMagic);
 
+    refused.push_back (HostileStates::nested (10000));
+    refused.push_back (HostileStates::nested (40000));
+    refused.push_back (HostileStates::vst3TrailerClaimingTooMuch());
+
     // A well-formed blob of another plug-in: right wrapper, other root element.
     juce::MemoryBlock otherPlugin;
     juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("OTHER"), otherPlugin);
@@ -169,4 +166,43 @@ TEST (ClapState, EmptyRandomAndDamagedStreamsAreRefusedAndChangeNothing)
     juce::MemoryBlock lowerCase;
     juce::AudioProcessor::copyXmlToBinary (*xml, lowerCase);
     EXPECT_TRUE (host.loadState (lowerCase));
+}
+
+namespace
+{
+constexpr const char* childResultVariable = "TARVO_CLAP_STATE_CHILD_RESULT";
+}
+
+TEST (ClapStateChild, RefusesAnUnfinishedEntityOfBytesThatAreNotUtf8)
+{
+    const juce::File result (juce::SystemStats::getEnvironmentVariable (childResultVariable, {}));
+    if (result == juce::File())
+        GTEST_SKIP() << "runs only as the child of ClapState.AnUnfinishedEntityOfBytesThatAreNotUtf8IsRefused";
+    ChildTestRun::endWithParent();
+
+    ClapTestHost host;
+    ASSERT_TRUE (host.createPlugin());
+    const auto before = host.saveState();
+    ASSERT_FALSE (before.isEmpty());
+    EXPECT_FALSE (host.loadState (HostileStates::unfinishedEntity()));
+    EXPECT_EQ (host.saveState(), before);
+
+    if (! ::testing::Test::HasFailure())
+        result.replaceWithText ("refused");
+}
+
+TEST (ClapState, AnUnfinishedEntityOfBytesThatAreNotUtf8IsRefused)
+{
+    // The framework's XML reader loops for ever on these bytes. The load runs in a child process,
+    // so that a reader that loops again fails this test at the deadline and leaves nothing
+    // running.
+    const auto result = juce::File::createTempFile ("clap-state-child");
+    ::setenv (childResultVariable, result.getFullPathName().toRawUTF8(), 1);
+    ChildTestRun child ("ClapStateChild.*");
+    ::unsetenv (childResultVariable);
+
+    ASSERT_TRUE (child.hasStarted());
+    EXPECT_EQ (child.exitCodeWithin (60000), 0) << "the load did not end";
+    EXPECT_EQ (result.loadFileAsString(), "refused");
+    result.deleteFile();
 }

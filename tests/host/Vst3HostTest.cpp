@@ -1,5 +1,6 @@
 #include "core/Processor.h"
 #include "support/HostedVst3.h"
+#include "support/HostileStates.h"
 #include "support/ProcessorHarness.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -140,4 +141,29 @@ TEST (Vst3Host, OversamplingChangeMidStreamReachesTheHostOnItsMessageThread)
     EXPECT_EQ (listener.callsOffMessageThread, 0);
     plugin->removeListener (&listener);
     plugin->releaseResources();
+}
+
+TEST (Vst3Host, DamagedStatesFromAProjectLeaveThePluginAsItWas)
+{
+    auto plugin = loadBuiltVst3();
+    ASSERT_NE (plugin, nullptr);
+    hostedParameter (*plugin, "threshold")->setValueNotifyingHost (0.3f);
+    const auto before = vst3ComponentState (*plugin);
+    ASSERT_FALSE (before.isEmpty());
+
+    const std::pair<const char*, juce::MemoryBlock> states[] = {
+        { "nested 40000 deep", HostileStates::nested (40000) },
+        { "trailer claiming more private data than there is",
+          HostileStates::vst3TrailerClaimingTooMuch (HostileStates::claimWithinTheAddressSpace) },
+        { "unfinished entity, not utf-8", HostileStates::unfinishedEntity() },
+    };
+
+    // The wrapper passes the plug-in a size of about 2 GiB for the 30 bytes of the second state.
+    ASSERT_GT (HostileStates::sizeTheVst3WrapperPasses (states[1].second), 1 << 30);
+
+    for (const auto& [name, state] : states)
+    {
+        setVst3ComponentState (*plugin, state);
+        EXPECT_EQ (vst3ComponentState (*plugin), before) << name;
+    }
 }

@@ -67,3 +67,23 @@ TEST (Launcher, FoldersAndDocumentsButNeverPrograms)
     EXPECT_EQ (opened[2], folder.getFullPathName());
     EXPECT_FALSE (folder.getChildFile ("x").exists());
 }
+
+TEST (Launcher, AMissingOrFailingOpenerIsAFailedLaunch)
+{
+    using Behaviour = FakeOpener::Behaviour;
+    const std::pair<Behaviour, bool> cases[] = { { Behaviour::missing, false },  { Behaviour::fails, false },
+                                                 { Behaviour::staysOpen, true }, { Behaviour::opens, true } };
+
+    for (const auto& [behaviour, launched] : cases)
+    {
+        FakeOpener opener (behaviour);
+        EXPECT_EQ (Launcher::openAddress ("https://olvodsp.com/"), launched) << (int) behaviour;
+        EXPECT_EQ (Launcher::openFolder (opener.folder), launched) << (int) behaviour;
+
+        if (behaviour != Behaviour::missing)
+        {
+            EXPECT_EQ (opener.opened (2), juce::StringArray ("https://olvodsp.com/", opener.folder.getFullPathName()))
+                << (int) behaviour;
+        }
+    }
+}

@@ -19,6 +19,17 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadBuiltVst3 (double rate = 4
     return format.createInstanceFromDescription (*types[0], rate, blockSize, error);
 }
 
+/** Hands bytes to the plug-in as its component state, through JUCE's host-side VST3 state (the
+    bytes base64 in an XML), as a host restoring a project does. */
+inline void setVst3ComponentState (juce::AudioPluginInstance& vst3, const juce::MemoryBlock& component)
+{
+    juce::XmlElement xml ("VST3PluginState");
+    xml.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock hostState;
+    juce::AudioProcessor::copyXmlToBinary (xml, hostState);
+    vst3.setStateInformation (hostState.getData(), (int) hostState.getSize());
+}
+
 /** The plug-in's own component state inside JUCE's host-side VST3 state (base64 in an XML). */
 inline juce::MemoryBlock vst3ComponentState (juce::AudioPluginInstance& vst3)
 {

@@ -1,0 +1,88 @@
+#include "core/StateBlob.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr juce::uint32 magicNumber = 0x21324356;
+constexpr int headerSize = 8;
+
+// The marker with its "D" written as a character reference: the XML reader gives back the same
+// text, and the raw bytes no longer hold the marker.
+const char* const escapedMarker = "JUCEPrivate&#68;ata";
+
+/** True when bytes [0, length) hold a copy of the VST3 trailer's marker. Positions are tried in
+    order and each comparison stops at its first differing byte, so the bytes read end with the
+    first copy of the marker: past a copy at the very end of a buffer nothing is read. */
+bool holdsTrailerMarker (const char* bytes, juce::int64 length)
+{
+    const auto* marker = StateBlob::vst3TrailerMarker;
+    const auto markerLength = (juce::int64) std::strlen (marker);
+
+    for (juce::int64 start = 0; start + markerLength <= length; ++start)
+    {
+        juce::int64 matched = 0;
+        while (matched < markerLength && bytes[start + matched] == marker[matched])
+            ++matched;
+
+        if (matched == markerLength)
+            return true;
+    }
+
+    return false;
+}
+} // namespace
+
+bool StateBlob::hasFewElements (const char* text, int length)
+{
+    int elements = 0;
+
+    for (int i = 0; i < length && text[i] != 0; ++i)
+        if (text[i] == '<' && (i + 1 == length || text[i + 1] != '/') && ++elements > maxElements)
+            return false;
+
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> StateBlob::read (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= headerSize)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != magicNumber)
+        return {};
+
+    const auto storedLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (storedLength <= 0)
+        return {};
+
+    const auto length = juce::jmin (sizeInBytes - headerSize, storedLength);
+    if (holdsTrailerMarker (bytes, headerSize + (juce::int64) length))
+        return {};
+
+    const auto* text = bytes + headerSize;
+    if (! juce::CharPointer_UTF8::isValidString (text, length) || ! hasFewElements (text, length))
+        return {};
+
+    const auto xmlText = juce::String::fromUTF8 (text, length);
+    if (xmlText.containsIgnoreCase ("<!DOCTYPE"))
+        return {};
+
+    return juce::XmlDocument (xmlText).getDocumentElement();
+}
+
+void StateBlob::write (const juce::XmlElement& xml, juce::MemoryBlock& destination)
+{
+    // Only attribute values carry text from outside (preset names and keys): element and
+    // attribute names are the plug-in's own and never hold the marker.
+    const auto text = xml.toString (juce::XmlElement::TextFormat().singleLine())
+                          .replace (vst3TrailerMarker, escapedMarker);
+
+    destination.reset();
+    juce::MemoryOutputStream out (destination, false);
+    out.writeInt ((int) magicNumber);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+}
