@@ -70,6 +70,7 @@ TarvoProcessor::TarvoProcessor()
     }
 
     undoManager.clearUndoHistory();
+    publishCurrentProgram();
     ++liveProcessors;
     startTimer (latencyCheckIntervalMs);
 }
@@ -77,6 +78,7 @@ TarvoProcessor::TarvoProcessor()
 TarvoProcessor::~TarvoProcessor()
 {
     stopTimer();
+    cancelPendingUpdate();
 
     // No background job may outlive the last plug-in instance of the process.
     if (--liveProcessors == 0)
@@ -105,7 +107,7 @@ void TarvoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     updateOversampling();
 
     // Hosts read the latency right after preparing: it is reported here, not later.
-    setLatencySamples (processingLatency.load());
+    reportLatency();
 }
 
 void TarvoProcessor::releaseResources() {}
@@ -133,6 +135,7 @@ int TarvoProcessor::getProcessingLatencySamples() const noexcept
 void TarvoProcessor::reportLatency()
 {
     // setLatencySamples notifies the host only when the value differs from the one it has.
+    const std::lock_guard<std::mutex> lock (latencyReportLock);
     setLatencySamples (processingLatency.load());
 }
 
@@ -270,13 +273,55 @@ int TarvoProcessor::getNumPrograms()
 
 int TarvoProcessor::getCurrentProgram()
 {
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        const auto requested = requestedProgram.load();
+        return requested >= 0 ? requested : publishedProgram.load();
+    }
+
     return juce::jmax (0, presets.currentIndex());
 }
 
 void TarvoProcessor::setCurrentProgram (int index)
 {
-    if (index != getCurrentProgram() && juce::isPositiveAndBelow (index, presets.items.size()))
+    // Some hosts switch programs from a thread of their own (with JUCE's VST3 wrapper on Linux,
+    // any host thread before a window opens): the library and the undo history are the message
+    // thread's alone.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        if (index >= 0)
+        {
+            requestedProgram.store (index);
+            triggerAsyncUpdate();
+        }
+        return;
+    }
+
+    loadProgram (index);
+}
+
+void TarvoProcessor::handleAsyncUpdate()
+{
+    auto index = requestedProgram.load();
+    if (index < 0)
+        return;
+
+    loadProgram (index);
+    // A newer request that came in meanwhile stays, and its own update follows.
+    requestedProgram.compare_exchange_strong (index, -1);
+}
+
+void TarvoProcessor::loadProgram (int index)
+{
+    if (index != juce::jmax (0, presets.currentIndex()) && juce::isPositiveAndBelow (index, presets.items.size()))
         presets.loadByIndex (index, parameters, undoManager, mixLock);
+
+    publishCurrentProgram();
+}
+
+void TarvoProcessor::publishCurrentProgram()
+{
+    publishedProgram.store (juce::jmax (0, presets.currentIndex()));
 }
 
 const juce::String TarvoProcessor::getProgramName (int index)
@@ -368,6 +413,7 @@ void TarvoProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     undoManager.clearUndoHistory();
+    publishCurrentProgram();
     updateHostDisplay (ChangeDetails().withProgramChanged (true));
 
     if (presets.onChange)

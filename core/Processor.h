@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 /** The plug-in instance a host creates: owns the parameters, the compressor engine with its
     oversamplers, the undo manager and the A/B slots, and connects them to the host.
@@ -19,7 +20,8 @@
     everything else on the message thread. The audio thread never calls the host: a change of
     latency is published through an atomic and reported by the message thread. */
 class TarvoProcessor : public juce::AudioProcessor,
-                       private juce::Timer
+                       private juce::Timer,
+                       private juce::AsyncUpdater
 {
 public:
     TarvoProcessor();
@@ -46,7 +48,11 @@ public:
     bool hasEditor() const override;
 
     int getNumPrograms() override;
+    /** Any thread. Off the message thread: the program a host thread asked for that is still on
+        its way, or else the one the last program change or state restore made current. */
     int getCurrentProgram() override;
+    /** Any thread. A call off the message thread hands the load to the message thread, which
+        owns the preset library and the undo history. */
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
@@ -111,6 +117,9 @@ private:
     void timerCallback() override;
     juce::ValueTree restoredParameterTree (const juce::ValueTree& stored);
     juce::ValueTree restoredSlot (const juce::ValueTree& stored);
+    void handleAsyncUpdate() override;
+    void loadProgram (int index);
+    void publishCurrentProgram();
     void readParametersIntoEngine();
     void processChunk (float* left, float* right, int numSamples, int numChannels);
 
@@ -121,6 +130,14 @@ private:
     juce::AudioBuffer<float> scratch;
     std::array<std::atomic<float>*, tarvo::numParameters> rawParams {};
     std::atomic<int> processingLatency { 0 };
+    /** Serialises the latency reports of prepareToPlay (the host's thread) and of the timer (the
+        message thread), which differ with JUCE's VST3 wrapper on Linux. */
+    std::mutex latencyReportLock;
+    /** The current program after the last program change or state restore, for hosts asking
+        from another thread. */
+    std::atomic<int> publishedProgram { 0 };
+    /** A program a host thread asked for and the message thread has not loaded yet, or -1. */
+    std::atomic<int> requestedProgram { -1 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarvoProcessor)
 };

@@ -524,15 +524,14 @@ void CharacterChannel::filterSkewed (CharacterChannel& left, CharacterChannel& r
     BiquadQuad front (left.dcBlocker, right.dcBlocker, left.tone[0], right.tone[0]);
     BiquadQuad back (left.tone[1], right.tone[1], left.tone[2], right.tone[2]);
     Doubles frontOut {}, frontBefore {}, backOut {}, backBefore {};
-    const Mask lowLanes { 0, 1, 4, 5 }, highLanes { 2, 3, 4, 5 };
 
     auto step = [&] (int n, bool ramp) TARVO_LAMBDA_INLINE {
         // Four floats at once: the second sample's two are dropped by the shuffle below.
         Floats pair {};
         if (n < numSamples)
             std::memcpy (&pair, matched + 2 * n, sizeof pair);
-        const auto frontIn = __builtin_shuffle (__builtin_convertvector (pair, Doubles), frontBefore, lowLanes);
-        const auto backIn = __builtin_shuffle (frontOut, backBefore, highLanes);
+        const auto frontIn = __builtin_shufflevector (__builtin_convertvector (pair, Doubles), frontBefore, 0, 1, 4, 5);
+        const auto backIn = __builtin_shufflevector (frontOut, backBefore, 2, 3, 4, 5);
         frontBefore = frontOut;
         backBefore = backOut;
         if (ramp)

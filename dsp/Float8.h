@@ -39,7 +39,8 @@ struct Float8
         four after them must be readable too. */
     TARVO_INLINE static Float8 loadSpread (const float* perSample) noexcept
     {
-        return { __builtin_shuffle (load (perSample).v, Ints { 0, 0, 1, 1, 2, 2, 3, 3 }) };
+        const auto four = load (perSample).v;
+        return { __builtin_shufflevector (four, four, 0, 0, 1, 1, 2, 2, 3, 3) };
     }
     TARVO_INLINE void store (float* p) const noexcept { std::memcpy (p, &v, sizeof v); }
 

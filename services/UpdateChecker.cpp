@@ -11,6 +11,7 @@ namespace olvo::online
 namespace
 {
 constexpr juce::int64 checkIntervalMs = 24 * 60 * 60 * 1000;
+constexpr int finishingJobWaitMs = 100;
 
 const char* const enabledKey = "checkForUpdates";
 const char* const urlKey = "updateUrl";
@@ -114,6 +115,11 @@ bool UpdateChecker::launchCheck (bool force)
 
         juce::MessageManager::callAsync ([token]
         {
+            // This job's thread ends right after posting the answer. A request the answer prompts
+            // must find the slot free, or it would be dropped with no answer left to come.
+            for (int waitedMs = 0; waitedMs < finishingJobWaitMs && isOnlineJobRunning (JobSlot::updateCheck); ++waitedMs)
+                juce::Thread::sleep (1);
+
             if (auto* checker = token->load())
                 checker->sendChangeMessage();
         });

@@ -47,41 +47,46 @@ for dsc in "$work/src"/*.dsc; do
   (cd "$work/src" && dpkg-source --no-check -x "$dsc" >/dev/null)
 done
 
-build_with_cmake() {
-  local source="$1"; shift
-  cmake -S "$source" -B "$source/build-win64" -G "Unix Makefiles" \
+# Configures one library, builds only the given target (no tools, tests or shared library)
+# and leaves its build folder in $built.
+build_target() {
+  local source="$1" target="$2"; shift 2
+  built="$source/build-win64"
+  cmake -S "$source" -B "$built" -G "Unix Makefiles" \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DCMAKE_POSITION_INDEPENDENT_CODE=ON "$@" >/dev/null
-  cmake --build "$source/build-win64" --parallel "$(nproc)" >/dev/null
-  cmake --install "$source/build-win64" >/dev/null
+    -DCMAKE_POSITION_INDEPENDENT_CODE=ON "$@" >/dev/null 2>&1
+  cmake --build "$built" --parallel "$(nproc)" --target "$target" >/dev/null
 }
 
-# zlib: the static library alone (Debian's source lacks the resource file of its DLL).
-zlib_source="$(echo "$work"/src/zlib-*/)"
-cmake -S "$zlib_source" -B "$zlib_source/build-win64" -G "Unix Makefiles" \
-  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release >/dev/null 2>&1
-cmake --build "$zlib_source/build-win64" --parallel "$(nproc)" --target zlibstatic >/dev/null
 mkdir -p "$prefix/lib" "$prefix/include"
-cp "$zlib_source/build-win64/libzlibstatic.a" "$prefix/lib/libz.a"
-cp "$zlib_source/zlib.h" "$zlib_source/build-win64/zconf.h" "$prefix/include/"
 
-build_with_cmake "$(echo "$work"/src/libpng1.6-*/)" \
-  -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
-  -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
+# zlib (Debian's source lacks the resource file of its DLL, so the DLL could not be built anyway).
+zlib_source="$(echo "$work"/src/zlib-*/)"
+build_target "$zlib_source" zlibstatic
+cp "$built/libzlibstatic.a" "$prefix/lib/libz.a"
+cp "$zlib_source/zlib.h" "$built/zconf.h" "$prefix/include/"
 
-build_with_cmake "$(echo "$work"/src/libjpeg-turbo-*/)" \
-  -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
+png_source="$(echo "$work"/src/libpng1.6-*/)"
+build_target "$png_source" png_static -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+  -DPNG_EXECUTABLES=OFF -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
+cp "$built/libpng16.a" "$prefix/lib/"
+cp "$png_source/png.h" "$png_source/pngconf.h" "$built/pnglibconf.h" "$prefix/include/"
+
+jpeg_source="$(echo "$work"/src/libjpeg-turbo-*/)"
+build_target "$jpeg_source" jpeg-static -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+  -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
+cp "$built/libjpeg.a" "$prefix/lib/"
 # JUCE's loader reads the library's internal header too, as Debian's libjpeg-dev provides it.
-cp "$(echo "$work"/src/libjpeg-turbo-*/)jpegint.h" "$prefix/include/"
+cp "$built/jconfig.h" "$jpeg_source/jpeglib.h" "$jpeg_source/jmorecfg.h" "$jpeg_source/jerror.h" \
+  "$jpeg_source/jpegint.h" "$prefix/include/"
 # JUCE includes the header inside a namespace of its own, where the global "boolean" of Windows'
 # rpcndr.h is not found: declare it there too (the same type, so the library's ABI holds).
 sed -i 's|^#ifndef __RPCNDR_H__.*$|#if 1 /* always: also inside a namespace that includes this */|' "$prefix/include/jconfig.h"
 
 if [ "$with_benchmark" = "benchmark" ]; then
-  build_with_cmake "$(echo "$work"/src/benchmark-*/)" \
-    -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF \
-    -DBENCHMARK_ENABLE_INSTALL=ON -DBUILD_SHARED_LIBS=OFF
+  build_target "$(echo "$work"/src/benchmark-*/)" install -DBENCHMARK_ENABLE_TESTING=OFF \
+    -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF -DBUILD_SHARED_LIBS=OFF
 fi
 
 rm -rf "$work"

@@ -21,6 +21,28 @@ thread_local bool countAllocations = false;
 thread_local int allocationCount = 0;
 } // namespace
 
+#if defined(__has_feature)
+    #if __has_feature(thread_sanitizer)
+        #define TARVO_TEST_THREAD_SANITIZER 1
+    #endif
+#endif
+
+#if TARVO_TEST_THREAD_SANITIZER
+// ThreadSanitizer's runtime defines the global operator new itself and cannot have it replaced;
+// its allocator's hook sees every allocation (malloc too) instead.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
+                                                          void (*) (const volatile void*));
+
+namespace
+{
+const int allocationHookInstalled = __sanitizer_install_malloc_and_free_hooks (
+    [] (const volatile void*, std::size_t) {
+        if (countAllocations)
+            ++allocationCount;
+    },
+    nullptr);
+} // namespace
+#else
 void* operator new (std::size_t size)
 {
     if (countAllocations)
@@ -34,6 +56,7 @@ void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+#endif
 
 namespace
 {
