@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace tarvo::clap
 {
@@ -92,6 +93,11 @@ bool ParameterBridge::textToValue (clap_id id, const char* text, double& plainVa
 {
     const auto* entry = find (id);
     if (entry == nullptr || text == nullptr)
+        return false;
+
+    // The framework's text reading runs past the end of malformed UTF-8: such a text means
+    // nothing.
+    if (! juce::CharPointer_UTF8::isValidString (text, (int) std::min (std::strlen (text), (size_t) std::numeric_limits<int>::max())))
         return false;
 
     // The parameters read whatever they are given (an unreadable text as 0, "nan" as NaN); the

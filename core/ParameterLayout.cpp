@@ -1,5 +1,7 @@
 #include "core/ParameterLayout.h"
 
+#include <cmath>
+
 namespace tarvo
 {
 const juce::StringArray ratioChoices { "SOFT", "2:1", "4:1", "8:1", "10:1", "BRICK" };
@@ -59,7 +61,9 @@ float snapToTenth (float value) noexcept
 
 float parseLeadingNumber (const juce::String& text)
 {
-    return text.trim().replace (juce::String::charToString (juce::juce_wchar (0x2212)), "-").getFloatValue();
+    const auto value = text.trim().replace (juce::String::charToString (juce::juce_wchar (0x2212)), "-").getFloatValue();
+    // The framework reads "nan" as a number; hosts would pass it on as a parameter value.
+    return std::isnan (value) ? 0.0f : value;
 }
 
 namespace

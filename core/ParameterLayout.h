@@ -49,7 +49,8 @@ float makeupToNormalised (float makeupDb) noexcept;
 /** Rounds to 0.1, halves away from zero. */
 float snapToTenth (float value) noexcept;
 
-/** Parses a typed value: the leading number, with U+2212 accepted as a minus sign. */
+/** Parses a typed value: the leading number, with U+2212 accepted as a minus sign. A text
+    without a number, "nan" included, reads as 0. */
 float parseLeadingNumber (const juce::String& text);
 
 /** Builds the 14 automatable parameters. Message thread. */

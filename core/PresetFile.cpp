@@ -1,6 +1,8 @@
 #include "core/PresetFile.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace tarvo::PresetFile
 {
@@ -11,6 +13,87 @@ constexpr const char* valuesTag = "Values";
 constexpr size_t maximumNameBytes = 255;
 // Files are written through a temporary sibling whose name adds "_temp" and a number.
 constexpr size_t temporaryNameBytes = 24;
+
+// A preset nests two levels deep. The framework's XML reader goes down one call per level, so a
+// file nested a few thousand deep would overflow the stack of the host scanning the folder.
+constexpr int maximumNesting = 64;
+
+/** True when the framework's XML reader can take the text: no element lies deeper than
+    maximumNesting, and no processing instruction follows the XML declaration (one followed by
+    text inside an element sends the reader round in circles for ever). The depth is counted
+    generously: tags are read with their quoted attribute values, comments and CDATA skipped,
+    and a closing tag never takes the count below zero, so a text that passes parses no deeper. */
+bool readerCanTake (const juce::String& text)
+{
+    const std::string_view xml (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const auto declaration = xml.find_first_not_of (" \t\r\n");
+    size_t i = 0;
+    int depth = 0;
+
+    auto skipPast = [&xml, &i] (std::string_view end)
+    {
+        const auto found = xml.find (end, i);
+        i = found == std::string_view::npos ? xml.size() : found + end.size();
+    };
+
+    while ((i = xml.find ('<', i)) != std::string_view::npos)
+    {
+        const bool atStart = i == declaration;
+        ++i;
+        if (xml.substr (i, 3) == "!--")
+        {
+            skipPast ("-->");
+            continue;
+        }
+        if (xml.substr (i, 8) == "![CDATA[")
+        {
+            skipPast ("]]>");
+            continue;
+        }
+        if (i < xml.size() && xml[i] == '?')
+        {
+            if (! atStart)
+                return false;
+            skipPast ("?>");
+            continue;
+        }
+        if (i < xml.size() && xml[i] == '!')
+        {
+            skipPast (">");
+            continue;
+        }
+
+        const bool closing = i < xml.size() && xml[i] == '/';
+        bool selfClosing = false;
+        char quote = 0;
+        for (; i < xml.size(); ++i)
+        {
+            const auto c = xml[i];
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+            {
+                quote = c;
+            }
+            else if (c == '>')
+            {
+                selfClosing = xml[i - 1] == '/';
+                ++i;
+                break;
+            }
+        }
+
+        if (closing)
+            depth = std::max (0, depth - 1);
+        else if (! selfClosing && ++depth > maximumNesting)
+            return false;
+    }
+
+    return true;
+}
 
 juce::String loadText (const juce::File& file)
 {
@@ -72,7 +155,7 @@ juce::File fileIn (const juce::File& folder, const juce::String& presetName, con
 bool read (const juce::File& file, PresetLibrary::Entry& entry)
 {
     const auto text = loadText (file);
-    if (text.isEmpty() || text.containsIgnoreCase ("<!DOCTYPE"))
+    if (text.isEmpty() || text.containsIgnoreCase ("<!DOCTYPE") || ! readerCanTake (text))
         return false;
 
     // Parsed from the text alone: no input source, so nothing outside the file is ever read.

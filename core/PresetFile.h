@@ -4,8 +4,9 @@
 
 /** Reading and writing one user preset file (".tqpreset": a "TARVOPreset" XML root with a
     "Values" child of plain values). Preset files are shared between users, so reading trusts
-    nothing: files over 1 MiB and documents with a DTD are refused, entities are never loaded
-    from elsewhere, and values that are not finite numbers count as missing.
+    nothing: files over 1 MiB, documents with a DTD, with a processing instruction after the XML
+    declaration or nested over 64 elements deep are refused, entities are never loaded from
+    elsewhere, and values that are not finite numbers count as missing.
 
     Message thread (any thread is safe: no shared state). */
 namespace tarvo::PresetFile
@@ -33,7 +34,8 @@ juce::File childFile (const juce::File& folder, const juce::String& name);
 juce::File fileIn (const juce::File& folder, const juce::String& presetName, const juce::String& suffix = {});
 
 /** Reads a preset file into entry (factory false, file set). False, entry untouched, when the
-    file is too big, unreadable, not XML, carries a DTD, or its root is not "TARVOPreset". */
+    file is too big, unreadable, not XML, carries a DTD or a processing instruction after the
+    XML declaration, nests over 64 elements deep, or its root is not "TARVOPreset". */
 bool read (const juce::File& file, PresetLibrary::Entry& entry);
 
 /** Writes entry's document (category as given) over file, atomically. */

@@ -81,6 +81,50 @@ void writeValue (juce::MemoryOutputStream& out, const juce::var& value)
     }
 }
 
+// A feed nests two levels deep. The framework's reader goes down one call per level, so a
+// document nested tens of thousands deep would overflow the stack of the thread reading it.
+constexpr int maximumNesting = 64;
+
+/** True when no array or object of the JSON text lies deeper than maximumNesting. Counted on the
+    text as the framework's reader sees it: brackets inside strings (quoted either way, with
+    backslash escapes) do not count. */
+bool nestingWithinLimit (const juce::String& text)
+{
+    int depth = 0;
+    juce::juce_wchar quote = 0;
+    bool escaped = false;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (quote != 0)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == quote)
+                quote = 0;
+        }
+        else if (c == '"' || c == '\'')
+        {
+            quote = c;
+        }
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > maximumNesting)
+                return false;
+        }
+        else if ((c == ']' || c == '}') && depth > 0)
+        {
+            --depth;
+        }
+    }
+
+    return true;
+}
+
 /** The document with every "sig" member left out, in the members' own order. */
 juce::var withoutSignature (juce::DynamicObject& object)
 {
@@ -152,6 +196,9 @@ bool verifySignedJson (const juce::var& document, const juce::RSAKey& publicKey)
 
 juce::var parseSignedFeed (const juce::String& text, const juce::RSAKey& publicKey)
 {
+    if (! nestingWithinLimit (text))
+        return {};
+
     const auto document = juce::JSON::parse (text);
 
     if (document.getDynamicObject() != nullptr && verifySignedJson (document, publicKey))

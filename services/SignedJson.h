@@ -27,6 +27,7 @@ juce::String signPayload (const juce::String& payload, const juce::RSAKey& priva
     A missing, empty, zero or negative signature, or an invalid key, fails at once. */
 bool verifySignedJson (const juce::var& document, const juce::RSAKey& publicKey);
 
-/** The parsed object when the text is a JSON object that verifies; otherwise a void var. */
+/** The parsed object when the text is a JSON object that verifies; otherwise a void var. A text
+    nested more than 64 arrays or objects deep is refused unread. */
 juce::var parseSignedFeed (const juce::String& text, const juce::RSAKey& publicKey);
 } // namespace olvo::online

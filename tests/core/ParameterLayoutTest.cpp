@@ -108,6 +108,14 @@ TEST (ParameterLayout, TypedTextParsesTheLeadingNumberAndBothMinusSigns)
 
     auto& ratio = param (processor, "ratio");
     EXPECT_NEAR (ratio.convertFrom0to1 (ratio.getValueForText ("8:1")), 3.0f, 1e-6f);
+
+    // Hosts hand whatever a text reads as on to the parameter: never a NaN.
+    for (const char* id : { "threshold", "mix", "makeup", "drive" })
+        for (const char* text : { "nan", "-NaN dB", "abc" })
+        {
+            auto& p = param (processor, id);
+            EXPECT_FLOAT_EQ (p.getValueForText (text), p.convertTo0to1 (0.0f)) << id << " " << text;
+        }
 }
 
 TEST (ParameterLayout, ChoiceLists)

@@ -419,6 +419,15 @@ TEST_F (PresetFileTest, HostileFilesAreRefusedOrDefused)
     writeFile ("NoDtd.tqpreset", "<TARVOPreset name=\"Ref &undefined; end\"/>");
     writeFile ("Numbers.tqpreset",
                "<TARVOPreset name=\"Numbers\"><Values threshold=\"nan\" drive=\"inf\" makeup=\"1e300\" mix=\"-inf\" ratio=\"2\"/></TARVOPreset>");
+    // Nesting deep enough to overflow the reader's stack is refused, also where quoted values
+    // and comments hide the tags that would seem to close it; modest nesting still reads.
+    writeFile ("Deep.tqpreset", "<TARVOPreset name=\"Deep\">" + juce::String::repeatedString ("<a>", 100000));
+    writeFile ("Hidden.tqpreset", "<TARVOPreset name=\"Hidden\">" + juce::String::repeatedString ("<a b='/>'><!-- </a> -->", 100));
+    // A processing instruction followed by text inside an element sends the XML reader round
+    // in circles.
+    writeFile ("Instruction.tqpreset", "<?xml version=\"1.0\"?><TARVOPreset name=\"Instruction\"><?x?>text</TARVOPreset>");
+    writeFile ("Shallow.tqpreset", "<TARVOPreset name=\"Shallow\"><Values ratio=\"3\"/>" + juce::String::repeatedString ("<a>", 60)
+                                       + juce::String::repeatedString ("</a>", 60) + "</TARVOPreset>");
 
     const auto huge = folders.presetFolder().getChildFile ("Huge.tqpreset");
     {
@@ -438,6 +447,10 @@ TEST_F (PresetFileTest, HostileFilesAreRefusedOrDefused)
     }
     EXPECT_EQ (indexOf ("U:User/Laughs"), -1);
     EXPECT_EQ (indexOf ("U:User/External"), -1);
+    EXPECT_EQ (indexOf ("U:User/Deep"), -1);
+    EXPECT_EQ (indexOf ("U:User/Hidden"), -1);
+    EXPECT_EQ (indexOf ("U:User/Instruction"), -1);
+    EXPECT_GE (indexOf ("U:User/Shallow"), 0);
 
     const auto numbers = presets.entry (indexOf ("U:User/Numbers"));
     EXPECT_EQ (numbers.values.size(), 1);

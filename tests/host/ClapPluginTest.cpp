@@ -523,8 +523,9 @@ TEST (ClapPlugin, TextToValueReadsOnlyWhatTheParameterCanRead)
     }
 
     // Nothing that is no number or label reads as one, for any parameter; whatever reads is a
-    // finite value in the parameter's range.
-    const char* unreadable[] = { "", "   ", "nan", "-nan", "NaN", "inf", "-inf", "abc", "x1" };
+    // finite value in the parameter's range. Malformed UTF-8 (a sequence cut off by the end of
+    // the text) reads as nothing, never past the text's end.
+    const char* unreadable[] = { "", "   ", "nan", "-nan", "NaN", "inf", "-inf", "abc", "x1", "1\xe2\x88", "On\xf0" };
     const auto& ids = tarvo::parameterIds();
     for (uint32_t index = 0; index < (uint32_t) ids.size(); ++index)
     {

@@ -154,6 +154,21 @@ TEST (SignedJson, TextsThatAreNoSignedObjectGiveVoid)
         EXPECT_TRUE (parseSignedFeed (text, FeedKeys::signer().publicKey).isVoid()) << text;
 }
 
+TEST (SignedJson, FeedsNestedTooDeepAreRefusedUnread)
+{
+    // Deep enough to overflow the reader's stack, even where strings hide the closing brackets.
+    const auto deep = juce::String::repeatedString ("[", 100000);
+    const auto hidden = "{\"a\": " + juce::String::repeatedString ("[\"]\", '}', ", 100);
+    for (const auto& text : { deep, hidden })
+        EXPECT_TRUE (parseSignedFeed (text, FeedKeys::signer().publicKey).isVoid());
+
+    // Modest nesting, and brackets inside strings, still verify.
+    auto feed = object (feedJson);
+    feed.getDynamicObject()->setProperty ("nested", juce::JSON::parse (juce::String::repeatedString ("[", 60) + juce::String::repeatedString ("]", 60)));
+    feed.getDynamicObject()->setProperty ("brackets", juce::String::repeatedString ("[{", 100));
+    EXPECT_TRUE (verifies (canonicalJson (signDocument (feed, FeedKeys::signer().privateKey))));
+}
+
 TEST (VersionCompare, Table)
 {
     struct Case { const char* a; const char* b; int expected; };
