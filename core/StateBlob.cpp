@@ -4,6 +4,15 @@
 
 namespace
 {
+// A processing instruction inside the document, followed by text, sends the framework's XML
+// reader round in circles for ever. The plug-in writes none but the declaration at the start.
+bool hasInstructionAfterDeclaration (const juce::String& xmlText)
+{
+    const auto start = xmlText.trimStart();
+    const auto first = start.indexOf ("<?");
+    return start.indexOf (first == 0 ? 2 : 0, "<?") >= 0;
+}
+
 constexpr juce::uint32 magicNumber = 0x21324356;
 constexpr int headerSize = 8;
 
@@ -66,7 +75,7 @@ std::unique_ptr<juce::XmlElement> StateBlob::read (const void* data, int sizeInB
         return {};
 
     const auto xmlText = juce::String::fromUTF8 (text, length);
-    if (xmlText.containsIgnoreCase ("<!DOCTYPE"))
+    if (xmlText.containsIgnoreCase ("<!DOCTYPE") || hasInstructionAfterDeclaration (xmlText))
         return {};
 
     return juce::XmlDocument (xmlText).getDocumentElement();

@@ -264,6 +264,7 @@ TEST_F (StateTest, MalformedBlobsChangeNothing)
     blobs.push_back ({ "nested 10000 deep", HostileStates::nested (10000) });
     blobs.push_back ({ "nested 40000 deep", HostileStates::nested (40000) });
     blobs.push_back ({ "unfinished entity, not utf-8", HostileStates::unfinishedEntity() });
+    blobs.push_back ({ "instruction then text", HostileStates::wrapped ("<TARVO><?x?>b</TARVO>") });
     blobs.push_back ({ "too many elements", HostileStates::wrapped ("<TARVO>" + juce::String::repeatedString ("<PARAM id=\"threshold\" value=\"-30\"/>", 300) + "</TARVO>") });
     blobs.push_back ({ "vst3 trailer marker", HostileStates::wrapped ("<TARVO><PARAM id=\"threshold\" value=\"-30\" x=\"JUCEPrivateData\"/></TARVO>") });
 

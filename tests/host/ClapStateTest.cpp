@@ -137,6 +137,7 @@ TEST (ClapState, EmptyRandomAndDamagedStreamsAreRefusedAndChangeNothing)
 
     refused.push_back (HostileStates::nested (10000));
     refused.push_back (HostileStates::nested (40000));
+    refused.push_back (HostileStates::wrapped ("<TARVO><?x?>b</TARVO>"));
     refused.push_back (HostileStates::vst3TrailerClaimingTooMuch());
 
     // A well-formed blob of another plug-in: right wrapper, other root element.
