@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the test suite under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test,
-# then the Windows suite under Wine (tools/run-windows-tests.sh).
+# then a short fuzzing run (tools/run-fuzzers.sh) and the Windows suite under Wine
+# (tools/run-windows-tests.sh).
 # Tests that need a real window get a virtual X display with a window manager.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -46,9 +47,13 @@ if (( ${#leftovers[@]} > 0 )); then
     linux_status=1
 fi
 
+fuzz_status=0
+bash "$root/tools/run-fuzzers.sh" || fuzz_status=$?
+
 windows_status=0
 bash "$root/tools/run-windows-tests.sh" || windows_status=$?
 
 [ "$linux_status" -eq 0 ] || echo "The Linux suite failed."
+[ "$fuzz_status" -eq 0 ] || echo "Fuzzing failed."
 [ "$windows_status" -eq 0 ] || echo "The Windows suite failed."
-[ "$linux_status" -eq 0 ] && [ "$windows_status" -eq 0 ]
+[ "$linux_status" -eq 0 ] && [ "$fuzz_status" -eq 0 ] && [ "$windows_status" -eq 0 ]
