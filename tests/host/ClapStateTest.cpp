@@ -1,7 +1,7 @@
 #include "ClapTestHost.h"
 
 #include "core/Processor.h"
-#include "support/HostedVst3.h"
+#include "BuiltVst3.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +83,7 @@ TEST (ClapState, SavedThroughTheClapRestoresInTheVst3ByteForByte)
     reference.getStateInformation (referenceState);
     EXPECT_EQ (clapState, referenceState);
 
-    auto vst3 = loadBuiltVst3();
+    auto vst3 = loadBuiltVst3Module();
     ASSERT_NE (vst3, nullptr) << TARVO_VST3_PATH;
     setVst3ComponentState (*vst3, clapState);
     for (const auto& s : changedSettings)
@@ -93,7 +93,7 @@ TEST (ClapState, SavedThroughTheClapRestoresInTheVst3ByteForByte)
 
 TEST (ClapState, SavedThroughTheVst3RestoresInTheClapByteForByte)
 {
-    auto vst3 = loadBuiltVst3();
+    auto vst3 = loadBuiltVst3Module();
     ASSERT_NE (vst3, nullptr) << TARVO_VST3_PATH;
     TarvoProcessor reference;
     for (const auto& s : changedSettings)

@@ -6,7 +6,7 @@
 
 #include "core/ParameterLayout.h"
 #include "core/SettingsStore.h"
-#include "support/HostedVst3.h"
+#include "BuiltVst3.h"
 #include "support/PrivateHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -222,13 +222,13 @@ TEST (EditorHost, Vst3EditorOpensAndClosesWhileAudioAndAutomationRun)
         GTEST_SKIP() << "needs an X display with a window manager (tools/run-tests.sh provides one)";
 
     QuietHome home;
-    auto plugin = loadBuiltVst3 (rate, blockSize);
+    auto plugin = loadBuiltVst3Module (rate, blockSize);
     ASSERT_NE (plugin, nullptr);
     ASSERT_TRUE (plugin->hasEditor());
     plugin->setPlayConfigDetails (2, 2, rate, blockSize);
     plugin->prepareToPlay (rate, blockSize);
 
-    auto keeper = loadBuiltVst3 (rate, blockSize);
+    auto keeper = loadBuiltVst3Module (rate, blockSize);
     ASSERT_NE (keeper, nullptr);
     Vst3Frame keeperFrame;
     std::unique_ptr<juce::AudioProcessorEditor> keeperEditor (keeper->createEditorIfNeeded());
@@ -320,7 +320,7 @@ TEST (EditorHost, Vst3ModuleUnloadsRightAfterTheEditorCloses)
     QuietHome home;
     const auto threadsBefore = threads();
     {
-        auto plugin = loadBuiltVst3 (rate, blockSize);
+        auto plugin = loadBuiltVst3Module (rate, blockSize);
         ASSERT_NE (plugin, nullptr);
         Vst3Frame frame;
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());

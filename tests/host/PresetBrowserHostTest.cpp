@@ -8,7 +8,7 @@
 #include "core/PresetLibrary.h"
 #include "core/Processor.h"
 #include "core/SettingsStore.h"
-#include "support/HostedVst3.h"
+#include "BuiltVst3.h"
 #include "support/PrivateHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -239,7 +239,7 @@ struct HostedVst3Editor : HostedEditor
 {
     HostedVst3Editor()
     {
-        plugin = loadBuiltVst3();
+        plugin = loadBuiltVst3Module();
         if (plugin != nullptr)
             editor.reset (plugin->createEditorIfNeeded());
         if (editor != nullptr)

@@ -1,5 +1,5 @@
 #include "core/Processor.h"
-#include "support/HostedVst3.h"
+#include "BuiltVst3.h"
 #include "support/ProcessorHarness.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -29,7 +29,7 @@ TEST (Vst3Host, DescriptionMatchesThePluginIdentity)
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, TARVO_VST3_PATH);
+    format.findAllTypesForFile (types, builtVst3Module());
     ASSERT_EQ (types.size(), 1) << TARVO_VST3_PATH;
     const auto& d = *types[0];
     EXPECT_EQ (d.name, "TARVO Quelm");
@@ -43,7 +43,7 @@ TEST (Vst3Host, DescriptionMatchesThePluginIdentity)
 
 TEST (Vst3Host, ParametersAsTheHostSeesThem)
 {
-    auto plugin = loadBuiltVst3 (48000.0, 256);
+    auto plugin = loadBuiltVst3Module (48000.0, 256);
     ASSERT_NE (plugin, nullptr);
 
     TarvoProcessor reference;
@@ -68,7 +68,7 @@ TEST (Vst3Host, AudioAndLatencyMatchTheInProcessProcessor)
 {
     constexpr double rate = 48000.0;
     constexpr int blockSize = 256;
-    auto plugin = loadBuiltVst3 (rate, blockSize);
+    auto plugin = loadBuiltVst3Module (rate, blockSize);
     ASSERT_NE (plugin, nullptr);
     TarvoProcessor reference;
 
@@ -109,7 +109,7 @@ TEST (Vst3Host, OversamplingChangeMidStreamReachesTheHostOnItsMessageThread)
 {
     constexpr double rate = 48000.0;
     constexpr int blockSize = 256;
-    auto plugin = loadBuiltVst3 (rate, blockSize);
+    auto plugin = loadBuiltVst3Module (rate, blockSize);
     ASSERT_NE (plugin, nullptr);
     TarvoProcessor at4x;
     setPlain (at4x, "oversampling", 2.0f);

@@ -1,7 +1,7 @@
 // The built VST3 as a host sees it: its program list, a program change, and a saved state that
 // brings back the preset identity and the A/B slots in a new instance.
 
-#include "support/HostedVst3.h"
+#include "BuiltVst3.h"
 #include "support/PrivateHome.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ protected:
 
     static std::unique_ptr<juce::AudioPluginInstance> load()
     {
-        auto instance = tarvo::test::loadBuiltVst3();
+        auto instance = tarvo::test::loadBuiltVst3Module();
         EXPECT_NE (instance, nullptr);
         return instance;
     }
