@@ -3,6 +3,7 @@
 #include "core/StateBlob.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -91,8 +92,7 @@ namespace
         },
         [] (const clap_plugin_t* p, const char* api, bool isFloating) { return ClapPlugin::from (p).createEditor (api, isFloating); },
         [] (const clap_plugin_t* p) { ClapPlugin::from (p).destroyEditor(); },
-        // The editor keeps its own scale and the platform's display scale.
-        [] (const clap_plugin_t*, double) { return false; },
+        [] (const clap_plugin_t* p, double scale) { return ClapPlugin::from (p).setEditorScale (scale); },
         [] (const clap_plugin_t* p, uint32_t* width, uint32_t* height)
         { return width != nullptr && height != nullptr && ClapPlugin::from (p).editorSize (*width, *height); },
         // A fixed layout: the host cannot drag it to another size.
@@ -109,6 +109,9 @@ namespace
         [] (const clap_plugin_t* p) { return ClapPlugin::from (p).setEditorVisible (false); },
     };
 
+   #if JUCE_LINUX || JUCE_BSD
+    // JUCE's loop runs on the host's timers and descriptors here; on Windows the host's message
+    // loop serves JUCE's windows as it serves its own.
     const clap_plugin_timer_support_t timerExtension {
         [] (const clap_plugin_t* p, clap_id id)
         {
@@ -124,6 +127,7 @@ namespace
                 loop->onFd (fd, flags);
         },
     };
+   #endif
 } // namespace
 
 //==============================================================================
@@ -411,8 +415,10 @@ const void* ClapPlugin::extension (const char* id) const
     if (is (CLAP_EXT_STATE))                return &stateExtension;
     if (is (CLAP_EXT_LATENCY))              return &latencyExtension;
     if (is (CLAP_EXT_GUI))                  return canEmbedEditor ? &guiExtension : nullptr;
+   #if JUCE_LINUX || JUCE_BSD
     if (is (CLAP_EXT_TIMER_SUPPORT))        return &timerExtension;
     if (is (CLAP_EXT_POSIX_FD_SUPPORT))     return &fdExtension;
+   #endif
     return nullptr;
 }
 
@@ -649,7 +655,30 @@ bool ClapPlugin::createEditor (const char* api, bool isFloating)
         editor.reset();
         return false;
     }
+
+    if (hostScale > 0.0)
+        editor->setHostScale (hostScale);
     return true;
+}
+
+bool ClapPlugin::setEditorScale (double scale)
+{
+   #if JUCE_WINDOWS
+    // Win32 windows count physical pixels and the host knows the monitor it shows them on: its
+    // scale stands in for the display's, as a VST3 host's content scale does. It is kept for
+    // editors made later.
+    if (! std::isfinite (scale) || scale <= 0.0)
+        return false;
+
+    hostScale = scale;
+    if (editor != nullptr)
+        editor->setHostScale (scale);
+    return true;
+   #else
+    // On X11 the editor follows the display's scale as JUCE reads it, and its own setting.
+    juce::ignoreUnused (scale);
+    return false;
+   #endif
 }
 
 void ClapPlugin::destroyEditor()

@@ -71,8 +71,10 @@ public:
     bool setEditorSize (uint32_t width, uint32_t height) const;
     bool setEditorParent (const clap_window_t& window);
     bool setEditorVisible (bool visible);
+    /** The host's GUI scale: followed on Windows, refused elsewhere. */
+    bool setEditorScale (double scale);
 
-    // timer-support and posix-fd-support
+    // timer-support and posix-fd-support (Linux)
     HostEventLoop* eventLoop() noexcept { return loop.get(); }
 
 private:
@@ -122,6 +124,7 @@ private:
     std::atomic<bool> active { false }, processing { false }, restartRequested { false };
     std::atomic<uint32_t> pendingWork { 0 };
     int preparedBlockSize = 0;
+    double hostScale = 0.0; // the host's GUI scale; none given
     uint32_t reportedLatency = 0; // written on activation, read by process while active
 
     juce::AudioBuffer<float> blockView;

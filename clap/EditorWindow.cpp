@@ -32,6 +32,23 @@ public:
 
     bool hasEditor() const noexcept { return editor != nullptr; }
 
+    void setHostScale (double scale)
+    {
+        hostScale = scale;
+        applyHostScale();
+    }
+
+    /** The editor takes the host's scale as JUCE's VST3 wrapper gives it a host's content scale:
+        as its scale factor. The peer's own platform scale is taken out, so that the host's
+        figure is the whole of it. */
+    void applyHostScale()
+    {
+        if (editor == nullptr || hostScale <= 0.0)
+            return;
+        const auto platform = physicalScale();
+        editor->setScaleFactor ((float) (hostScale / (platform > 0.0 ? platform : 1.0)));
+    }
+
     void physicalSize (uint32_t& width, uint32_t& height) const
     {
         const auto scale = physicalScale();
@@ -78,6 +95,7 @@ private:
 
     juce::AudioProcessor& processor;
     std::function<void (uint32_t, uint32_t)> onResized;
+    double hostScale = 0.0; // none given
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
@@ -108,7 +126,17 @@ bool EditorWindow::attachTo (void* nativeParent)
         return false;
 
     holder->addToDesktop (0, nativeParent);
-    return holder->getPeer() != nullptr;
+    if (holder->getPeer() == nullptr)
+        return false;
+
+    // The peer may have a platform scale of its own, which the host's scale stands in for.
+    holder->applyHostScale();
+    return true;
+}
+
+void EditorWindow::setHostScale (double scale)
+{
+    holder->setHostScale (scale);
 }
 
 bool EditorWindow::setVisible (bool shouldBeVisible)

@@ -12,7 +12,8 @@ namespace tarvo::clap
 
     The editor keeps its fixed layout and its own scale; the host is asked to resize when the
     editor changes size (for example when the user picks another scale). Sizes are physical
-    pixels, as CLAP's X11 and Win32 window APIs count them.
+    pixels, as CLAP's X11 and Win32 window APIs count them. Where the host sets the GUI scale
+    (Windows), the editor is drawn at that scale on top of its own.
 
     Everything here runs on the main thread, which is JUCE's message thread. */
 class EditorWindow
@@ -34,6 +35,11 @@ public:
     bool attachTo (void* nativeParent);
 
     bool setVisible (bool shouldBeVisible);
+
+    /** Draws the editor at the host's scale (physical pixels per editor pixel, on top of the
+        editor's own scale) in place of the display's; the host is asked for the new size when
+        the window is embedded. */
+    void setHostScale (double scale);
 
 private:
     class Holder;

@@ -1,8 +1,11 @@
 #include "ClapTestHost.h"
 
 #include "clap/ClapPlugin.h"
+#include "editor/Editor.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "HostWindow.h"
 
@@ -10,17 +13,20 @@ using namespace tarvo::test;
 
 namespace
 {
-/** The editor is offered in an X11 window embedded in the host's, and only so. */
-void expectEmbeddedX11Offered (const ClapTestHost& host)
+/** The editor is offered in a window of the platform's API (X11, Win32) embedded in the
+    host's, and only so. */
+void expectEmbeddedWindowOffered (const ClapTestHost& host)
 {
     auto* gui = host.gui();
-    EXPECT_TRUE (gui->is_api_supported (host.plugin, CLAP_WINDOW_API_X11, false));
-    EXPECT_FALSE (gui->is_api_supported (host.plugin, CLAP_WINDOW_API_X11, true));
+    EXPECT_TRUE (gui->is_api_supported (host.plugin, hostWindowApi, false));
+    EXPECT_FALSE (gui->is_api_supported (host.plugin, hostWindowApi, true));
     EXPECT_FALSE (gui->is_api_supported (host.plugin, CLAP_WINDOW_API_WAYLAND, false));
+    const auto* otherApi = std::strcmp (hostWindowApi, CLAP_WINDOW_API_X11) == 0 ? CLAP_WINDOW_API_WIN32 : CLAP_WINDOW_API_X11;
+    EXPECT_FALSE (gui->is_api_supported (host.plugin, otherApi, false));
     const char* api = nullptr;
     bool floating = true;
     ASSERT_TRUE (gui->get_preferred_api (host.plugin, &api, &floating));
-    EXPECT_STREQ (api, CLAP_WINDOW_API_X11);
+    EXPECT_STREQ (api, hostWindowApi);
     EXPECT_FALSE (floating);
 }
 } // namespace
@@ -34,14 +40,16 @@ TEST (ClapEditor, EmbedsIntoTheHostWindowShowsHidesAndGoes)
     ASSERT_TRUE (host.createPlugin());
     auto* gui = host.gui();
     ASSERT_NE (gui, nullptr);
-    expectEmbeddedX11Offered (host);
+    expectEmbeddedWindowOffered (host);
 
     uint32_t width = 0, height = 0;
     EXPECT_FALSE (gui->get_size (host.plugin, &width, &height)) << "no editor yet";
     const auto fdsBefore = host.fds.size();
-    ASSERT_TRUE (gui->create (host.plugin, CLAP_WINDOW_API_X11, false));
-    EXPECT_FALSE (gui->create (host.plugin, CLAP_WINDOW_API_X11, false)) << "one editor at a time";
-    EXPECT_FALSE (gui->set_scale (host.plugin, 2.0)) << "the editor keeps its own scale";
+    ASSERT_TRUE (gui->create (host.plugin, hostWindowApi, false));
+    EXPECT_FALSE (gui->create (host.plugin, hostWindowApi, false)) << "one editor at a time";
+   #if ! JUCE_WINDOWS
+    EXPECT_FALSE (gui->set_scale (host.plugin, 2.0)) << "on X11 the editor keeps the display's scale";
+   #endif
     EXPECT_FALSE (gui->can_resize (host.plugin));
     ASSERT_TRUE (gui->get_size (host.plugin, &width, &height));
     EXPECT_GT (width, 100u);
@@ -59,7 +67,12 @@ TEST (ClapEditor, EmbedsIntoTheHostWindowShowsHidesAndGoes)
                && children[0].height == (int) height;
     };
     EXPECT_TRUE (host.runLoopUntil (shownAtSize)) << "the editor window is inside the host's, at its size";
+   #if JUCE_WINDOWS
+    EXPECT_TRUE (host.fds.empty() && host.timers.empty()) << "the host's message loop serves the editor";
+    juce::ignoreUnused (fdsBefore);
+   #else
     EXPECT_GT (host.fds.size(), fdsBefore) << "JUCE's X connection is watched by the host";
+   #endif
 
     ASSERT_TRUE (gui->hide (host.plugin));
     EXPECT_TRUE (host.runLoopUntil ([&] { auto c = parent.children(); return c.size() == 1 && ! c[0].viewable; }));
@@ -72,7 +85,7 @@ TEST (ClapEditor, EmbedsIntoTheHostWindowShowsHidesAndGoes)
     gui->destroy (host.plugin);
 
     // A second editor can be made after the first has gone.
-    ASSERT_TRUE (gui->create (host.plugin, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui->create (host.plugin, hostWindowApi, false));
     ASSERT_TRUE (embedClapEditor (host, parent));
     EXPECT_TRUE (host.runLoopUntil (shownAtSize));
 
@@ -92,14 +105,21 @@ TEST (ClapEditor, AHostWithoutALoopToServeItSeesTheWindowApiButGetsNoEditor)
     ASSERT_TRUE (host.createPlugin());
     auto* gui = host.gui();
     ASSERT_NE (gui, nullptr);
-    expectEmbeddedX11Offered (host);
+    expectEmbeddedWindowOffered (host);
 
-    EXPECT_FALSE (gui->create (host.plugin, CLAP_WINDOW_API_X11, false));
+   #if JUCE_WINDOWS
+    // Every Windows host runs a message loop on its main thread, which serves the editor's windows.
+    EXPECT_TRUE (gui->create (host.plugin, hostWindowApi, false));
+    EXPECT_TRUE (host.logLines.empty());
+    gui->destroy (host.plugin);
+   #else
+    EXPECT_FALSE (gui->create (host.plugin, hostWindowApi, false));
     ASSERT_EQ (host.logLines.size(), 1u);
     EXPECT_NE (host.logLines[0].find ("no editor"), std::string::npos) << host.logLines[0];
     uint32_t width = 0, height = 0;
     EXPECT_FALSE (gui->get_size (host.plugin, &width, &height));
     gui->destroy (host.plugin);
+   #endif
 }
 
 //==============================================================================
@@ -129,7 +149,7 @@ struct ClapInProcessEditor : public ::testing::Test
     /** Creates the editor and shows it in a host window of its size, as a host does. */
     ::testing::AssertionResult openInHostWindow()
     {
-        if (! host.gui()->create (host.plugin, CLAP_WINDOW_API_X11, false))
+        if (! host.gui()->create (host.plugin, hostWindowApi, false))
             return ::testing::AssertionFailure() << "create refused";
         if (! host.gui()->get_size (host.plugin, &width, &height))
             return ::testing::AssertionFailure() << "no size";
@@ -234,13 +254,16 @@ TEST_F (ClapInProcessEditor, AnEditorThatChangesItsSizeAsksTheHostToFollow)
 
 TEST (ClapEditor, ACreateTheHostCannotServeLeavesNothingBehind)
 {
+   #if JUCE_WINDOWS
+    GTEST_SKIP() << "on Windows the host's message loop serves the editor: no host is unable to";
+   #endif
     const auto windowsBefore = juce::Desktop::getInstance().getNumComponents();
     ClapTestHost host;
     host.offerTimersAndFds = false;
     auto* wrapper = new tarvo::clap::ClapPlugin (host.host(), &inProcessDescriptor);
     ASSERT_TRUE (host.adoptPlugin (wrapper->object()));
-    ASSERT_TRUE (host.gui()->is_api_supported (host.plugin, CLAP_WINDOW_API_X11, false));
-    EXPECT_FALSE (host.gui()->create (host.plugin, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (host.gui()->is_api_supported (host.plugin, hostWindowApi, false));
+    EXPECT_FALSE (host.gui()->create (host.plugin, hostWindowApi, false));
     EXPECT_EQ (wrapper->audioProcessor()->getActiveEditor(), nullptr);
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore);
     EXPECT_TRUE (host.timers.empty());
@@ -266,3 +289,57 @@ TEST_F (ClapInProcessEditor, ADrivenHostsEditorOpensPaintsAndCloses)
     EXPECT_TRUE (host.runLoopUntil ([&] { return parent->children().empty(); }));
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore);
 }
+
+#if JUCE_WINDOWS
+// Windows hosts set the GUI scale of the monitor they show the editor on; X11 editors keep the
+// display's (set_scale is refused, above).
+TEST_F (ClapInProcessEditor, TheEditorFollowsTheHostsScaleAndItsOwnWindowSize)
+{
+    auto* gui = host.gui();
+    EXPECT_FALSE (gui->set_scale (host.plugin, 0.0));
+    EXPECT_FALSE (gui->set_scale (host.plugin, -1.0));
+
+    // A scale given before the editor exists applies to the editor when it is made.
+    ASSERT_TRUE (gui->create (host.plugin, hostWindowApi, false));
+    uint32_t unscaledWidth = 0, unscaledHeight = 0;
+    ASSERT_TRUE (gui->get_size (host.plugin, &unscaledWidth, &unscaledHeight));
+    gui->destroy (host.plugin);
+    ASSERT_TRUE (gui->set_scale (host.plugin, 2.0));
+    ASSERT_TRUE (openInHostWindow());
+    EXPECT_EQ (width, 2 * unscaledWidth);
+    EXPECT_EQ (height, 2 * unscaledHeight);
+    EXPECT_TRUE (host.runLoopUntil ([&]
+    {
+        auto c = parent->children();
+        return c.size() == 1 && c[0].viewable && c[0].width == (int) width && c[0].height == (int) height;
+    })) << "the editor's window has the scaled size inside the host's";
+
+    // A new scale while it shows: the host is asked to follow.
+    ASSERT_TRUE (gui->set_scale (host.plugin, 1.0));
+    ASSERT_EQ (host.resizeRequests.size(), 1u);
+    EXPECT_EQ (host.resizeRequests.back(), std::make_pair (unscaledWidth, unscaledHeight));
+
+    // The editor's window-size menu, on top of the host's scale.
+    ASSERT_TRUE (gui->set_scale (host.plugin, 2.0));
+    auto* editor = dynamic_cast<TarvoEditor*> (wrapper->audioProcessor()->getActiveEditor());
+    ASSERT_NE (editor, nullptr);
+    const auto ownScale = editor->getScale();
+    const auto newOwnScale = ownScale == 1.5f ? 1.0f : 1.5f;
+    ASSERT_NE (editor->getOverlay().onScale, nullptr);
+    editor->getOverlay().onScale (newOwnScale);
+    ASSERT_EQ (host.resizeRequests.size(), 3u);
+    EXPECT_NEAR (host.resizeRequests.back().first, unscaledWidth * 2.0 * newOwnScale / ownScale, 2.0);
+    EXPECT_NEAR (host.resizeRequests.back().second, unscaledHeight * 2.0 * newOwnScale / ownScale, 2.0);
+    uint32_t nowWidth = 0, nowHeight = 0;
+    ASSERT_TRUE (gui->get_size (host.plugin, &nowWidth, &nowHeight));
+    EXPECT_EQ (std::make_pair (nowWidth, nowHeight), host.resizeRequests.back());
+    EXPECT_TRUE (host.runLoopUntil ([&]
+    {
+        auto c = parent->children();
+        return c.size() == 1 && c[0].width == (int) nowWidth && c[0].height == (int) nowHeight;
+    }));
+
+    editor->getOverlay().onScale (ownScale);
+    gui->destroy (host.plugin);
+}
+#endif

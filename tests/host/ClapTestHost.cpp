@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <poll.h>
+#if JUCE_WINDOWS
+ #include "WindowsHeaders.h"
+#else
+ #include <poll.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -14,7 +17,7 @@ namespace
 {
     struct LoadedModule
     {
-        void* handle = nullptr;
+        std::unique_ptr<juce::DynamicLibrary> library;
         const clap_plugin_entry_t* entry = nullptr;
     };
 
@@ -23,15 +26,16 @@ namespace
         static LoadedModule loaded = []
         {
             LoadedModule m;
-            m.handle = dlopen (TARVO_CLAP_PATH, RTLD_NOW | RTLD_LOCAL);
-            if (m.handle == nullptr)
+            const auto path = builtClapPath();
+            m.library = std::make_unique<juce::DynamicLibrary>();
+            if (! m.library->open (path))
             {
-                ADD_FAILURE() << "cannot load " << TARVO_CLAP_PATH << ": " << dlerror();
+                ADD_FAILURE() << "cannot load " << path;
                 return m;
             }
-            m.entry = static_cast<const clap_plugin_entry_t*> (dlsym (m.handle, "clap_entry"));
+            m.entry = static_cast<const clap_plugin_entry_t*> (m.library->getFunction ("clap_entry"));
             if (m.entry == nullptr || ! clap_version_is_compatible (m.entry->clap_version)
-                || ! m.entry->init (TARVO_CLAP_PATH))
+                || ! m.entry->init (path.toRawUTF8()))
             {
                 ADD_FAILURE() << "clap_entry missing or refused to initialise";
                 m.entry = nullptr;
@@ -50,14 +54,18 @@ namespace
             auto& m = module();
             if (m.entry != nullptr)
                 m.entry->deinit();
-            if (m.handle != nullptr)
-                dlclose (m.handle);
             m = {};
         }
     };
 
     [[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment (new ModuleEnvironment());
 } // namespace
+
+juce::String builtClapPath()
+{
+    // On Windows the built path is a Unix one, which Wine reads as one on the current drive.
+    return juce::File (TARVO_CLAP_PATH).getFullPathName();
+}
 
 const clap_plugin_entry_t* clapEntry()
 {
@@ -399,6 +407,17 @@ void ClapTestHost::runLoopOnce()
     if (plugin == nullptr)
         return;
 
+   #if JUCE_WINDOWS
+    // The thread's window messages, the plug-in's windows' among them, as a Windows host's
+    // message loop dispatches them; a short wait when none is queued.
+    MsgWaitForMultipleObjectsEx (0, nullptr, 5, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    MSG message {};
+    while (PeekMessageW (&message, nullptr, 0, 0, PM_REMOVE))
+    {
+        TranslateMessage (&message);
+        DispatchMessageW (&message);
+    }
+   #else
     const auto fdsNow = fds;
     std::vector<pollfd> polled;
     for (const auto& [fd, flags] : fdsNow)
@@ -410,6 +429,7 @@ void ClapTestHost::runLoopOnce()
             for (const auto& p : polled)
                 if ((p.revents & (POLLIN | POLLERR | POLLHUP)) != 0 && fds.count (p.fd) != 0)
                     fdSupport->on_fd (plugin, p.fd, CLAP_POSIX_FD_READ);
+   #endif
 
     if (auto* timerSupport = extension<clap_plugin_timer_support_t> (CLAP_EXT_TIMER_SUPPORT))
     {

@@ -28,6 +28,9 @@
 
 namespace tarvo::test
 {
+/** The built module's path as this platform names it. */
+juce::String builtClapPath();
+
 /** The built module's entry, loaded and initialised on first use. Null (with a test failure)
     when it cannot be loaded. */
 const clap_plugin_entry_t* clapEntry();

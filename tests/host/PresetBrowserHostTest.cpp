@@ -8,33 +8,93 @@
 #include "core/PresetLibrary.h"
 #include "core/Processor.h"
 #include "core/SettingsStore.h"
-#include "support/HostedVst3.h"
 #include "support/PrivateHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <memory>
 
 #include "Vst3Frame.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
+#if ! JUCE_WINDOWS
+ #include <unistd.h>
+
+ #include <X11/Xatom.h>
+ #include <X11/Xutil.h>
+ #include <X11/keysym.h>
+#endif
 
 using namespace tarvo::test;
 
 namespace
 {
+#if JUCE_WINDOWS
+/** Input posted straight to windows of this process, as Windows hands a user's clicks and keys
+    to the window under the pointer or in focus. Posting to the window itself keeps other tests'
+    windows out of the way. */
+class WindowInput
+{
+public:
+    explicit WindowInput (const HostWindow&) {}
+
+    /** A press and release of a mouse button (1 left, 3 right) at a point of the window. */
+    void click (HWND window, juce::Point<float> at, unsigned int button = 1) const
+    {
+        const auto position = MAKELPARAM (juce::roundToInt (at.x), juce::roundToInt (at.y));
+        const auto left = button == 1;
+        PostMessageW (window, WM_MOUSEMOVE, 0, position);
+        PostMessageW (window, left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, left ? MK_LBUTTON : MK_RBUTTON, position);
+        PostMessageW (window, left ? WM_LBUTTONUP : WM_RBUTTONUP, 0, position);
+    }
+
+    /** A press and release of one key; the message loop's TranslateMessage makes its character. */
+    void key (HWND window, UINT virtualKey) const
+    {
+        const auto scan = (LPARAM) MapVirtualKeyW (virtualKey, MAPVK_VK_TO_VSC) << 16;
+        PostMessageW (window, WM_KEYDOWN, virtualKey, 1 | scan);
+        PostMessageW (window, WM_KEYUP, virtualKey, 1 | scan | (LPARAM) 0xc0000000);
+    }
+
+    /** Types plain letters and spaces. */
+    void type (HWND window, const juce::String& text) const
+    {
+        for (auto c : text)
+            PostMessageW (window, WM_CHAR, (WPARAM) c, 1);
+    }
+};
+
+constexpr UINT downKey = VK_DOWN, returnKey = VK_RETURN;
+
+/** The top-level windows of this process whose title is `title`. */
+std::vector<HWND> ownWindowsTitled (const HostWindow&, const juce::String& title)
+{
+    struct Search
+    {
+        juce::String title;
+        std::vector<HWND> found;
+    } search { title, {} };
+
+    EnumWindows ([] (HWND window, LPARAM context) -> BOOL
+    {
+        auto& s = *reinterpret_cast<Search*> (context);
+        DWORD process = 0;
+        GetWindowThreadProcessId (window, &process);
+        wchar_t text[256] = {};
+        if (process == GetCurrentProcessId() && GetWindowTextW (window, text, 256) > 0 && s.title == juce::String (text))
+            s.found.push_back (window);
+        return TRUE;
+    }, reinterpret_cast<LPARAM> (&search));
+    return search.found;
+}
+#else
 /** Input sent straight to windows of the test display, as the X server hands a user's clicks
     and keys to the window under the pointer or in focus. Sending to the window itself keeps
     other tests' windows on the same display out of the way. */
 class WindowInput
 {
 public:
-    explicit WindowInput (Display* d) : display (d) {}
+    explicit WindowInput (const HostWindow& connection) : display (connection.display) {}
 
     /** A press and release of a mouse button (1 left, 3 right) at a point of the window. */
     void click (Window window, juce::Point<float> at, unsigned int button = 1) const
@@ -96,9 +156,12 @@ private:
     Display* display;
 };
 
+constexpr KeySym downKey = XK_Down, returnKey = XK_Return;
+
 /** The windows of this process on the display whose title is `title`. */
-std::vector<Window> ownWindowsTitled (Display* display, const juce::String& title)
+std::vector<Window> ownWindowsTitled (const HostWindow& connection, const juce::String& title)
 {
+    auto* display = connection.display;
     // Other tests' windows on the display may go while they are looked at.
     XSync (display, False);
     const auto previousHandler = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
@@ -145,6 +208,7 @@ std::vector<Window> ownWindowsTitled (Display* display, const juce::String& titl
     XSetErrorHandler (previousHandler);
     return found;
 }
+#endif
 
 //==============================================================================
 /** One built plug-in with its editor open in a host window of the test display. */
@@ -153,7 +217,7 @@ struct HostedEditor
     virtual ~HostedEditor() = default;
 
     /** The plug-in's own window (the editor at 100 %), or 0 when it failed to show. */
-    virtual Window window() const = 0;
+    virtual WindowId window() const = 0;
     /** Turns the host's main loop, which serves the plug-in's, until done holds. */
     virtual bool loopUntil (const std::function<bool()>& done, int timeoutMs = 10000) = 0;
     /** A parameter's plain value as the host reads it. */
@@ -166,7 +230,7 @@ struct HostedEditor
         loopUntil ([until] { return juce::Time::getMillisecondCounter() >= until; }, ms + 1000);
     }
 
-    HostWindow x { 1, 1 }; // the test's own X connection, for input and for looking
+    HostWindow x { 1, 1 }; // on X11 the test's own connection, for input and for looking
 };
 
 /** The VST3 through JUCE's VST3 hosting, in a JUCE host's plug-in window. */
@@ -187,7 +251,7 @@ struct HostedVst3Editor : HostedEditor
         plugin.reset();
     }
 
-    Window window() const override { return frame.pluginWindow(); }
+    WindowId window() const override { return frame.pluginWindow(); }
     bool loopUntil (const std::function<bool()>& done, int timeoutMs) override { return pumpUntil (done, timeoutMs); }
 
     double hostValue (const juce::String& id) override
@@ -204,14 +268,14 @@ struct HostedVst3Editor : HostedEditor
     TarvoProcessor reference; // for the parameters' ranges
 };
 
-/** The CLAP through its entry, in a bare X window as a CLAP host gives it. */
+/** The CLAP through its entry, in a bare window as a CLAP host gives it. */
 struct HostedClapEditor : HostedEditor
 {
     HostedClapEditor()
     {
-        if (host.createPlugin() && host.gui()->create (host.plugin, CLAP_WINDOW_API_X11, false))
+        if (host.createPlugin() && host.gui()->create (host.plugin, hostWindowApi, false))
             embedClapEditor (host, parent);
-        loopUntil ([this] { return window() != 0; }, 10000);
+        loopUntil ([this] { return window() != WindowId {}; }, 10000);
     }
 
     ~HostedClapEditor() override
@@ -221,13 +285,13 @@ struct HostedClapEditor : HostedEditor
         host.destroyPlugin();
     }
 
-    Window window() const override
+    WindowId window() const override
     {
         const auto children = parent.children();
         return children.size() == 1 && children[0].viewable && children[0].width == (int) editorWidth
                        && children[0].height == (int) editorHeight
                    ? children[0].id
-                   : 0;
+                   : WindowId {};
     }
 
     bool loopUntil (const std::function<bool()>& done, int timeoutMs) override
@@ -340,8 +404,8 @@ TEST_P (PresetBrowserInHost, LoadsRenamesAndDeletesUserPresetsByMouseAndKeys)
         hosted = std::make_unique<HostedClapEditor>();
 
     const auto window = hosted->window();
-    ASSERT_NE (window, 0u) << "the editor did not show";
-    const WindowInput input (hosted->x.display);
+    ASSERT_NE (window, WindowId {}) << "the editor did not show";
+    const WindowInput input (hosted->x);
     hosted->settle (500);
 
     // Open the browser from the preset label, show the user presets, click the first one.
@@ -365,32 +429,37 @@ TEST_P (PresetBrowserInHost, LoadsRenamesAndDeletesUserPresetsByMouseAndKeys)
     // its dialog opens.
     const auto chooseFromRowMenu = [&] (const juce::String& preset, int entry, const juce::String& dialogTitle)
     {
-        const auto display = hosted->x.display;
+        const auto& display = hosted->x;
         input.click (window, listRow (home.userRow (preset)), 3);
         EXPECT_TRUE (hosted->loopUntil ([&] { return ! ownWindowsTitled (display, "menu").empty(); }));
         for (int i = 0; i < entry; ++i)
-            input.key (window, XK_Down);
-        input.key (window, XK_Return);
+            input.key (window, downKey);
+        input.key (window, returnKey);
         EXPECT_TRUE (hosted->loopUntil ([&] { return ! ownWindowsTitled (display, dialogTitle).empty(); }));
         hosted->settle();
         const auto dialogs = ownWindowsTitled (display, dialogTitle);
-        return dialogs.empty() ? (Window) 0 : dialogs.front();
+        return dialogs.empty() ? WindowId {} : dialogs.front();
     };
 
     // The entries below the name: Load, Add to favourites, Rename..., Delete..., Show in folder.
     openUserList();
     const auto renameDialog = chooseFromRowMenu ("Brass Tight", 3, "Rename preset");
-    ASSERT_NE (renameDialog, 0u);
+    ASSERT_NE (renameDialog, WindowId {});
     input.type (renameDialog, "Brass Tighter");
-    input.key (renameDialog, XK_Return);
+    input.key (renameDialog, returnKey);
     EXPECT_TRUE (hosted->loopUntil ([&] { return home.presetFile ("Brass Tighter").existsAsFile(); }));
     EXPECT_FALSE (home.presetFile ("Brass Tight").exists());
 
     const auto deleteDialog = chooseFromRowMenu ("Cobalt Soft", 4, "Delete preset");
-    ASSERT_NE (deleteDialog, 0u);
-    input.key (deleteDialog, XK_Return);
+    ASSERT_NE (deleteDialog, WindowId {});
+    input.key (deleteDialog, returnKey);
+   #if JUCE_WINDOWS
+    // The Recycle Bin is Wine's or the shell's, not below the private home.
+    EXPECT_TRUE (hosted->loopUntil ([&] { return ! home.presetFile ("Cobalt Soft").exists(); }));
+   #else
     EXPECT_TRUE (hosted->loopUntil ([&] { return home.trashed ("Cobalt Soft").existsAsFile(); }));
     EXPECT_FALSE (home.presetFile ("Cobalt Soft").exists());
+   #endif
     EXPECT_TRUE (home.presetFile ("Amber Glue").existsAsFile());
 }
 

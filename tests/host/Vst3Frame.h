@@ -1,7 +1,7 @@
 #pragma once
 
 // A JUCE host's side of the hosted VST3's editor. Include it after every JUCE header (it uses
-// HostWindow.h, whose Xlib macros clash with JUCE's names).
+// HostWindow.h, whose Xlib and windows.h macros clash with JUCE's names).
 
 #include "HostWindow.h"
 
@@ -42,25 +42,32 @@ public:
     bool embed (juce::AudioProcessorEditor& editor)
     {
         put (editor);
-        return pumpUntil ([this] { return pluginWindow() != 0; });
+        return pumpUntil ([this] { return pluginWindow() != WindowId {}; });
     }
 
     /** The plug-in's own window, below the host's embedding window inside the frame, once it
         shows at its size; 0 before. */
-    Window pluginWindow() const
+    WindowId pluginWindow() const
     {
         for (const auto& w : x.below (nativeWindow(), 3))
             if (w.depth >= 2 && w.viewable && w.width == (int) editorWidth && w.height == (int) editorHeight)
                 return w.id;
-        return 0;
+        return {};
     }
 
     bool isEmpty() const { return x.below (nativeWindow(), 3).empty(); }
 
 private:
-    Window nativeWindow() const { return (Window) (juce::pointer_sized_uint) frame.getPeer()->getNativeHandle(); }
+    WindowId nativeWindow() const
+    {
+       #if JUCE_WINDOWS
+        return static_cast<WindowId> (frame.getPeer()->getNativeHandle());
+       #else
+        return (WindowId) (juce::pointer_sized_uint) frame.getPeer()->getNativeHandle();
+       #endif
+    }
 
     juce::Component frame;
-    HostWindow x { 1, 1 }; // only its connection is used
+    HostWindow x { 1, 1 }; // only its look below windows is used
 };
 } // namespace tarvo::test

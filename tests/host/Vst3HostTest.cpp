@@ -30,7 +30,7 @@ TEST (Vst3Host, DescriptionMatchesThePluginIdentity)
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, TARVO_VST3_PATH);
+    format.findAllTypesForFile (types, builtVst3Module());
     ASSERT_EQ (types.size(), 1) << TARVO_VST3_PATH;
     const auto& d = *types[0];
     EXPECT_EQ (d.name, "TARVO Quelm");

@@ -6,12 +6,24 @@
 
 namespace tarvo::test
 {
-/** The built VST3 bundle loaded through JUCE's VST3 hosting, as a host would; null on failure. */
+/** The bundle on Linux; on Windows the module inside it, as JUCE 7's Windows host opens only
+    single-file VST3s. */
+inline juce::String builtVst3Module()
+{
+    const juce::File bundle (TARVO_VST3_PATH);
+   #if JUCE_WINDOWS
+    return bundle.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle.getFileName()).getFullPathName();
+   #else
+    return bundle.getFullPathName();
+   #endif
+}
+
+/** The built VST3 loaded through JUCE's VST3 hosting, as a host would; null on failure. */
 inline std::unique_ptr<juce::AudioPluginInstance> loadBuiltVst3 (double rate = 48000.0, int blockSize = 512)
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, TARVO_VST3_PATH);
+    format.findAllTypesForFile (types, builtVst3Module());
     if (types.size() != 1)
         return nullptr;
 
