@@ -352,6 +352,14 @@ TEST_F (PresetFileTest, DeleteMovesTheFileToTheTrash)
     EXPECT_TRUE (presets.current.modified);
     EXPECT_EQ (presets.currentIndex(), -1);
 
+   #if JUCE_WINDOWS
+    // The system's recycle bin (Wine has none of its own and deletes the file instead); a second
+    // file of the same name is taken too.
+    EXPECT_EQ (categoryFolder().getNumberOfChildFiles (juce::File::findFiles), 0);
+    ASSERT_TRUE (save (makeEntry ("Doomed one")));
+    ASSERT_TRUE (presets.deleteUserPreset (indexOf ("U:Mix Bus/Doomed one")));
+    EXPECT_FALSE (file.exists());
+   #else
     const auto trashed = folders.trashFolder().getChildFile ("files/Doomed one.tqpreset");
     EXPECT_TRUE (trashed.existsAsFile());
     const auto info = folders.trashFolder().getChildFile ("info/Doomed one.tqpreset.trashinfo").loadFileAsString();
@@ -364,6 +372,7 @@ TEST_F (PresetFileTest, DeleteMovesTheFileToTheTrash)
     ASSERT_TRUE (presets.deleteUserPreset (indexOf ("U:Mix Bus/Doomed one")));
     EXPECT_EQ (folders.trashFolder().getChildFile ("files").getNumberOfChildFiles (juce::File::findFiles), 2);
     EXPECT_EQ (folders.trashFolder().getChildFile ("info").getNumberOfChildFiles (juce::File::findFiles), 2);
+   #endif
 
     // Already gone from disk: counts as moved.
     ASSERT_TRUE (save (makeEntry ("Vanished")));
