@@ -137,7 +137,12 @@ TEST_F (PresetFileTest, EveryNameStaysInsideItsCategoryFolder)
         { "../../Escape", "....Escape.tqpreset" },
         { "/etc/Abs", "etcAbs.tqpreset" },
         { "\\Back\\Slash", "BackSlash.tqpreset" },
+       #if JUCE_WINDOWS
+        // NUL is a device there, so "Nul.tqpreset" counts as taken: the next free name is used.
+        { juce::String (std::string ("Nul\0/../../x", 12)), "Nul (2).tqpreset" },
+       #else
         { juce::String (std::string ("Nul\0/../../x", 12)), "Nul.tqpreset" },
+       #endif
         { ".", "..tqpreset" },
         { "..", "...tqpreset" },
         { "....", ".....tqpreset" },
@@ -463,7 +468,13 @@ TEST_F (PresetFileTest, HostileFilesAreRefusedOrDefused)
 TEST_F (PresetFileTest, ScanDoesNotLoopThroughSymbolicLinks)
 {
     writeFile ("Mix Bus/Real.tqpreset", "<TARVOPreset name=\"Real\" category=\"Mix Bus\"/>");
-    ASSERT_TRUE (folders.presetFolder().createSymbolicLink (categoryFolder().getChildFile ("loop"), true));
+    const bool linked = folders.presetFolder().createSymbolicLink (categoryFolder().getChildFile ("loop"), true);
+   #if JUCE_WINDOWS
+    // Making a link needs a privilege on Windows, and Wine cannot make one at all.
+    if (! linked)
+        GTEST_SKIP() << "no symbolic link could be made";
+   #endif
+    ASSERT_TRUE (linked);
 
     presets.rescan();
     EXPECT_GE (countOf ("U:Mix Bus/Real"), 1);
