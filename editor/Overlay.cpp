@@ -10,6 +10,7 @@
 #include "editor/SaveAsPopup.h"
 #include "editor/ValueEntry.h"
 #include "kit/TopBar.h"
+#include "platform/UserFolders.h"
 #include "services/EditorLink.h"
 
 namespace tarvo::ui
@@ -368,8 +369,9 @@ juce::Array<juce::File> Overlay::manualCandidates()
     const juce::String fileName ("TARVO-Quelm-User-Manual.pdf");
     juce::Array<juce::File> candidates;
 
-    for (auto location : { juce::File::userDocumentsDirectory, juce::File::globalApplicationsDirectory })
-        candidates.add (juce::File::getSpecialLocation (location).getChildFile (relative).getChildFile (fileName));
+    for (const auto& location : { olvo::platform::documentsFolder(), olvo::platform::programFolder() })
+        if (location != juce::File())
+            candidates.add (location.getChildFile (relative).getChildFile (fileName));
 
     return candidates;
 }

@@ -136,7 +136,8 @@ public:
     };
 
     /** The manual PDF: "Olvo DSP/TARVO Quelm/TARVO-Quelm-User-Manual.pdf" under the user's
-        Documents folder, then under the system's applications folder. */
+        Documents folder, then under the system's program folder; a folder the system does not
+        name is left out. */
     static juce::Array<juce::File> manualCandidates();
 
     /** "https://olvodsp.com/tarvo-quelm/manual". */

@@ -11,7 +11,9 @@
 
 #if JUCE_WINDOWS
  #include <windows.h>
+ #include <objbase.h>
  #include <shellapi.h>
+ #include <shlobj.h>
 #else
  #if JUCE_MAC
   #include <crt_externs.h>
@@ -154,6 +156,22 @@ private:
 };
 
 JUCE_IMPLEMENT_SINGLETON (StartedOpeners)
+#else
+// The browser's command in the registry quotes the address as "%1": a quotation mark, a blank or
+// a control character inside would end that argument early, so they travel percent-encoded.
+juce::String escapedForCommandTemplate (const juce::String& address)
+{
+    juce::String escaped;
+    for (auto p = address.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (c <= ' ' || c == '"' || c == 0x7f)
+            escaped << "%" << juce::String::toHexString ((int) c).paddedLeft ('0', 2).toUpperCase();
+        else
+            escaped << juce::String::charToString (c);
+    }
+    return escaped;
+}
 #endif
 } // namespace
 
@@ -193,7 +211,11 @@ bool Launcher::openAddress (const juce::String& address)
     if (! isWebAddress (address))
         return false;
 
+   #if JUCE_WINDOWS
+    return startOpener (escapedForCommandTemplate (address.trim()));
+   #else
     return startOpener (address.trim());
+   #endif
 }
 
 bool Launcher::openFolder (const juce::File& folder)
@@ -214,8 +236,39 @@ bool Launcher::openFile (const juce::File& file)
 
 bool Launcher::revealFile (const juce::File& file)
 {
+   #if JUCE_WINDOWS
+    if (file == juce::File() || ! file.exists())
+        return false;
+
+    return selectInFileBrowser (file);
+   #else
     return openFolder (file.getParentDirectory());
+   #endif
 }
+
+#if JUCE_WINDOWS
+bool Launcher::selectInFileBrowser (const juce::File& file)
+{
+    // The shell's folder objects are COM objects; the host's thread may already have chosen its
+    // apartment, which is kept.
+    const auto com = CoInitializeEx (nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+
+    // The file travels as an item of the shell's namespace: Explorer opens its folder with the
+    // file selected, and no command line is ever built from the name.
+    bool shown = false;
+    if (auto* item = ILCreateFromPathW (file.getFullPathName().toWideCharPointer()))
+    {
+        shown = SUCCEEDED (SHOpenFolderAndSelectItems (item, 0, nullptr, 0));
+        ILFree (item);
+    }
+
+    if (SUCCEEDED (com))
+        CoUninitialize();
+
+    // Where the shell cannot select items (Wine), the folder at least opens.
+    return shown || openFolder (file.getParentDirectory());
+}
+#endif
 
 bool Launcher::startOpener (const juce::String& target)
 {

@@ -7,8 +7,8 @@ namespace olvo
 /** The one way the product opens a web address, a folder or a document with the system's own
     applications.
 
-    The target travels as one argument to the system's opener (xdg-open here), started directly
-    with an argument list: no shell ever reads it, so quotes, "$(...)" or ";" in an address or a
+    The target travels as one argument to the system's opener (xdg-open on Linux, ShellExecuteW's
+    file parameter on Windows), started directly with an argument list: no shell ever reads it, so quotes, "$(...)" or ";" in an address or a
     file name stay plain text. Programs are never started: only web addresses, existing folders
     and existing documents are handed on. The framework's own launch functions are not used
     because on Linux they build a shell command from the text.
@@ -30,7 +30,8 @@ public:
         launcher files. */
     static bool openFile (const juce::File& file);
 
-    /** Shows the folder that holds the file. */
+    /** Shows the folder that holds the file: on Windows an Explorer window with the file
+        selected, elsewhere the folder in the system's file browser. */
     static bool revealFile (const juce::File& file);
 
     /** True for an http:// or https:// address. */
@@ -42,5 +43,8 @@ public:
 
 private:
     static bool startOpener (const juce::String& target);
+   #if JUCE_WINDOWS
+    static bool selectInFileBrowser (const juce::File& file);
+   #endif
 };
 } // namespace olvo

@@ -1,5 +1,7 @@
 #include "platform/SystemInfo.h"
 
+#include <iterator>
+
 #if JUCE_WINDOWS
  #include <windows.h>
 #elif JUCE_LINUX || JUCE_BSD
@@ -39,6 +41,18 @@ juce::String SystemInfo::operatingSystemName()
 
 juce::String SystemInfo::userLogonName()
 {
+   #if JUCE_WINDOWS
+    WCHAR name[255] = {};
+    DWORD length = (DWORD) std::size (name);
+
+    // On success the length counts the terminating zero.
+    if (GetUserNameW (name, &length) == 0 || length == 0)
+        return {};
+
+    return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name)),
+                         (size_t) (length - 1));
+   #else
     return juce::SystemStats::getLogonName();
+   #endif
 }
 } // namespace olvo

@@ -137,7 +137,12 @@ TEST_F (PresetFileTest, EveryNameStaysInsideItsCategoryFolder)
         { "../../Escape", "....Escape.tqpreset" },
         { "/etc/Abs", "etcAbs.tqpreset" },
         { "\\Back\\Slash", "BackSlash.tqpreset" },
+       #if JUCE_WINDOWS
+        // NUL is a device there, so "Nul.tqpreset" counts as taken: the next free name is used.
+        { juce::String (std::string ("Nul\0/../../x", 12)), "Nul (2).tqpreset" },
+       #else
         { juce::String (std::string ("Nul\0/../../x", 12)), "Nul.tqpreset" },
+       #endif
         { ".", "..tqpreset" },
         { "..", "...tqpreset" },
         { "....", ".....tqpreset" },
@@ -352,6 +357,14 @@ TEST_F (PresetFileTest, DeleteMovesTheFileToTheTrash)
     EXPECT_TRUE (presets.current.modified);
     EXPECT_EQ (presets.currentIndex(), -1);
 
+   #if JUCE_WINDOWS
+    // The system's recycle bin (Wine has none of its own and deletes the file instead); a second
+    // file of the same name is taken too.
+    EXPECT_EQ (categoryFolder().getNumberOfChildFiles (juce::File::findFiles), 0);
+    ASSERT_TRUE (save (makeEntry ("Doomed one")));
+    ASSERT_TRUE (presets.deleteUserPreset (indexOf ("U:Mix Bus/Doomed one")));
+    EXPECT_FALSE (file.exists());
+   #else
     const auto trashed = folders.trashFolder().getChildFile ("files/Doomed one.tqpreset");
     EXPECT_TRUE (trashed.existsAsFile());
     const auto info = folders.trashFolder().getChildFile ("info/Doomed one.tqpreset.trashinfo").loadFileAsString();
@@ -364,6 +377,7 @@ TEST_F (PresetFileTest, DeleteMovesTheFileToTheTrash)
     ASSERT_TRUE (presets.deleteUserPreset (indexOf ("U:Mix Bus/Doomed one")));
     EXPECT_EQ (folders.trashFolder().getChildFile ("files").getNumberOfChildFiles (juce::File::findFiles), 2);
     EXPECT_EQ (folders.trashFolder().getChildFile ("info").getNumberOfChildFiles (juce::File::findFiles), 2);
+   #endif
 
     // Already gone from disk: counts as moved.
     ASSERT_TRUE (save (makeEntry ("Vanished")));
@@ -467,7 +481,13 @@ TEST_F (PresetFileTest, HostileFilesAreRefusedOrDefused)
 TEST_F (PresetFileTest, ScanDoesNotLoopThroughSymbolicLinks)
 {
     writeFile ("Mix Bus/Real.tqpreset", "<TARVOPreset name=\"Real\" category=\"Mix Bus\"/>");
-    ASSERT_TRUE (folders.presetFolder().createSymbolicLink (categoryFolder().getChildFile ("loop"), true));
+    const bool linked = folders.presetFolder().createSymbolicLink (categoryFolder().getChildFile ("loop"), true);
+   #if JUCE_WINDOWS
+    // Making a link needs a privilege on Windows, and Wine cannot make one at all.
+    if (! linked)
+        GTEST_SKIP() << "no symbolic link could be made";
+   #endif
+    ASSERT_TRUE (linked);
 
     presets.rescan();
     EXPECT_GE (countOf ("U:Mix Bus/Real"), 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/Environment.h"
+#include "support/ShellFolders.h"
 #include "core/PresetLibrary.h"
 #include "core/SettingsStore.h"
 
@@ -11,7 +12,9 @@
 namespace tarvo::test
 {
 /** A private folder for one test: the settings store, the user preset folder and the trash
-    point into it while the object lives, so no test reads or writes the user's real files. */
+    point into it while the object lives, so no test reads or writes the user's real files.
+    On Windows the shell's Documents and AppData folders point into it too (see ShellFolders);
+    the recycle bin there is the system's own. */
 class ScopedTestFolders
 {
 public:
@@ -38,6 +41,7 @@ public:
     juce::File trashFolder() const { return root.getChildFile ("share").getChildFile ("Trash"); }
 
     const juce::File root;
+    const ShellFolders shellFolders { root.getChildFile ("windows") };
 
     JUCE_DECLARE_NON_COPYABLE (ScopedTestFolders)
 };

@@ -349,7 +349,12 @@ TEST_F (EditorFixture, RendersEveryLayerAtEveryScale)
     EXPECT_GT (brightness (picture, meter), brightness (idle, meter) + 0.01f) << "the LEDs are lit";
     EXPECT_LT (brightness (picture, chipsArea), brightness (idle, chipsArea)) << "no BYPASSED chip";
 
+    // The Windows build draws its text through GDI: its picture (docs/editor-windows.png) shows that.
+   #if JUCE_WINDOWS
+    const auto file = juce::File (TARVO_TEST_BUILD_DIR).getChildFile ("editor-windows.png");
+   #else
     const auto file = juce::File (TARVO_TEST_BUILD_DIR).getChildFile ("editor-100.png");
+   #endif
     juce::FileOutputStream out (file);
     if (out.openedOk())
     {

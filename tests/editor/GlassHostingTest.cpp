@@ -640,7 +640,7 @@ TEST_F (GlassHosting, EachCharacterGetsItsOwnChipColours)
     const auto picture = browser.createComponentSnapshot (browser.getLocalBounds(), true, 1.0f);
     const auto rows = browser.visibleItems();
 
-    const auto near = [] (juce::Colour a, juce::Colour b, int tolerance)
+    const auto closeTo = [] (juce::Colour a, juce::Colour b, int tolerance)
     {
         return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
                && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
@@ -655,12 +655,12 @@ TEST_F (GlassHosting, EachCharacterGetsItsOwnChipColours)
         // The chip's left end is its fill; somewhere in its text the text colour shows.
         const auto x = (int) std::ceil (browser.columns().characterX);
         const auto y = (int) browser.rowBounds ((int) (row - rows.begin()) - browser.getFirstRow()).getY() + 9;
-        EXPECT_TRUE (near (picture.getPixelAt (x + 2, y + 10), look.fill, 2)) << look.chip;
+        EXPECT_TRUE (closeTo (picture.getPixelAt (x + 2, y + 10), look.fill, 2)) << look.chip;
 
         bool textShows = false;
         for (int px = x + 5; px < x + 40; ++px)
             for (int py = y + 3; py < y + 17; ++py)
-                textShows = textShows || near (picture.getPixelAt (px, py), look.text, 40);
+                textShows = textShows || closeTo (picture.getPixelAt (px, py), look.text, 40);
         EXPECT_TRUE (textShows) << look.chip;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "editor/NoticePopup.h"
 #include "editor/SaveAsPopup.h"
+#include "platform/UserFolders.h"
 #include "support/FakeOpener.h"
 #include "support/ProcessorHarness.h"
 
@@ -418,10 +419,8 @@ TEST (OverlayManual, GoesThroughThePlatformLauncherWithoutAShell)
     const auto candidates = Overlay::manualCandidates();
     ASSERT_EQ (candidates.size(), 2);
     EXPECT_EQ (launch.candidates, candidates);
-    EXPECT_EQ (candidates[0], juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-                                  .getChildFile ("Olvo DSP/TARVO Quelm/TARVO-Quelm-User-Manual.pdf"));
-    EXPECT_EQ (candidates[1], juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory)
-                                  .getChildFile ("Olvo DSP/TARVO Quelm/TARVO-Quelm-User-Manual.pdf"));
+    EXPECT_EQ (candidates[0], olvo::platform::documentsFolder().getChildFile ("Olvo DSP/TARVO Quelm/TARVO-Quelm-User-Manual.pdf"));
+    EXPECT_EQ (candidates[1], olvo::platform::programFolder().getChildFile ("Olvo DSP/TARVO Quelm/TARVO-Quelm-User-Manual.pdf"));
 
     using OpenFile = bool (*) (const juce::File&);
     using OpenAddress = bool (*) (const juce::String&);
@@ -441,7 +440,9 @@ TEST (OverlayManual, GoesThroughThePlatformLauncherWithoutAShell)
     EXPECT_TRUE (Overlay::openUserManual (launch));
     ASSERT_EQ (opener.opened (1), juce::StringArray (manual.getFullPathName()));
 
+   #if ! JUCE_WINDOWS // there a program is known by its extension, and the manual's is ".pdf"
     ASSERT_TRUE (manual.setExecutePermission (true));
     EXPECT_TRUE (Overlay::openUserManual (launch));
     EXPECT_EQ (opener.opened (2), juce::StringArray (manual.getFullPathName(), Overlay::manualAddress()));
+   #endif
 }

@@ -213,7 +213,7 @@ TEST_F (SaveAsPopupTest, AVeryLongReasonIsShortenedInTheMiddle)
     click (dialog, dialog.saveArea().getCentre());
     PresetLibrary::setUserPresetFolderOverride (folders.presetFolder());
 
-    ASSERT_TRUE (dialog.reason.endsWith ("/User")) << dialog.reason;
+    ASSERT_TRUE (dialog.reason.endsWith (juce::File::getSeparatorString() + juce::String ("User"))) << dialog.reason;
     EXPECT_GT (dialog.reason.length(), 300);
     EXPECT_EQ (dialog.reasonLayout.getNumLines(), 2);
 

@@ -117,7 +117,9 @@ TEST (TextDrawing, ASymbolRendersAsItsGlyphNotTheMissingBox)
 {
     const auto font = olvo::uiFont (olvo::FontFace::condensedBold, 24.0f, 0.0f);
     const auto box = render (juce::String::charToString (0x10FFFD), font);
+   #if ! JUCE_WINDOWS // GDI draws nothing at all for a character that no face has
     ASSERT_GT (inkedColumns (box), 0);
+   #endif
 
     for (int c : { 0x2605, 0x2192, 0x2713, 0x2630 })
     {

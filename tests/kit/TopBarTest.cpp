@@ -503,7 +503,11 @@ TEST (TopBar, LongPresetNamesEndBeforeTheTagAndAnEmptyTagGivesTheNameItsRoom)
     image = render (bar, 1.0f);
     const auto end = rightmostInk (image, 150, 414, 12, 27, labelFill, 40);
     EXPECT_LE (end, 404); // 154.9 + (407.9 - 158.9)
+   #if JUCE_WINDOWS
+    EXPECT_GE (end, 390); // GDI's glyph advances leave the cut name a few pixels shorter
+   #else
     EXPECT_GE (end, 396);
+   #endif
 }
 
 TEST (TopBar, PaintsTheBarAtScaleOneAndTwo)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <regex>
 
 using namespace olvo;
@@ -105,5 +107,19 @@ TEST (SystemInfoTest, MemoryMatchesTheKernelsFigure)
     EXPECT_EQ (SystemInfo::totalMemoryMiB(), kilobytes / 1024);
     EXPECT_EQ (SystemInfo::operatingSystemName(), "Linux");
     EXPECT_EQ (SystemInfo::userLogonName(), juce::SystemStats::getLogonName());
+}
+#elif JUCE_WINDOWS
+TEST (SystemInfoTest, MemoryAndUserComeFromWindows)
+{
+    // The framework rounds the same figure up by one MiB.
+    EXPECT_GT (SystemInfo::totalMemoryMiB(), 0);
+    EXPECT_EQ (SystemInfo::totalMemoryMiB() + 1, (juce::int64) juce::SystemStats::getMemorySizeInMegabytes());
+    EXPECT_TRUE (SystemInfo::operatingSystemName().startsWith ("Windows"));
+
+    // The log-in name, whole: no terminating zero or padding from the 255-character buffer.
+    const auto user = SystemInfo::userLogonName();
+    EXPECT_FALSE (user.isEmpty());
+    EXPECT_EQ (user, juce::SystemStats::getEnvironmentVariable ("USERNAME", {}));
+    EXPECT_EQ (user.length(), (int) std::strlen (user.toRawUTF8()));
 }
 #endif

@@ -14,7 +14,13 @@ TEST (Launcher, AddressesTravelAsOneArgumentThatNoShellReads)
                        + marker.getFullPathName() + "` | x";
 
     ASSERT_TRUE (Launcher::openAddress (address));
+   #if JUCE_WINDOWS
+    // The registry's browser command holds the address as "%1": blanks and quotation marks in it
+    // are percent-encoded, so it still arrives as one argument.
+    EXPECT_EQ (opener.opened (1), juce::StringArray (address.replace ("\"", "%22").replace (" ", "%20")));
+   #else
     EXPECT_EQ (opener.opened (1), juce::StringArray (address));
+   #endif
     juce::Thread::sleep (100);
     EXPECT_FALSE (marker.exists());
 }
@@ -39,11 +45,18 @@ TEST (Launcher, FoldersAndDocumentsButNeverPrograms)
 
     const auto document = folder.getChildFile ("TARVO-Quelm-User-Manual.pdf");
     ASSERT_TRUE (document.replaceWithText ("%PDF"));
+   #if JUCE_WINDOWS
+    const auto program = folder.getChildFile ("setup.bat");
+    ASSERT_TRUE (program.replaceWithText ("@echo off\r\n"));
+    const auto launcherFile = folder.getChildFile ("app.lnk");
+    ASSERT_TRUE (launcherFile.replaceWithText ("L"));
+   #else
     const auto program = folder.getChildFile ("setup.sh");
     ASSERT_TRUE (program.replaceWithText ("#!/bin/sh\n", false, false, "\n"));
     ASSERT_TRUE (program.setExecutePermission (true));
     const auto launcherFile = folder.getChildFile ("app.desktop");
     ASSERT_TRUE (launcherFile.replaceWithText ("[Desktop Entry]\nExec=xterm\n"));
+   #endif
 
     EXPECT_FALSE (Launcher::openFolder (folder.getChildFile ("missing")));
     EXPECT_FALSE (Launcher::openFolder (document));
@@ -58,7 +71,11 @@ TEST (Launcher, FoldersAndDocumentsButNeverPrograms)
     ASSERT_EQ (opener.opened (1).size(), 1);
     ASSERT_TRUE (Launcher::openFile (document));
     ASSERT_EQ (opener.opened (2).size(), 2);
+    // Windows selects the file in an Explorer window; Wine's shell cannot, and opens the folder.
     ASSERT_TRUE (Launcher::revealFile (document));
+   #if JUCE_WINDOWS
+    EXPECT_FALSE (Launcher::revealFile (folder.getChildFile ("missing.pdf")));
+   #endif
 
     const auto opened = opener.opened (3);
     ASSERT_EQ (opened.size(), 3);
@@ -68,6 +85,7 @@ TEST (Launcher, FoldersAndDocumentsButNeverPrograms)
     EXPECT_FALSE (folder.getChildFile ("x").exists());
 }
 
+#if ! JUCE_WINDOWS
 TEST (Launcher, AMissingOrFailingOpenerIsAFailedLaunch)
 {
     using Behaviour = FakeOpener::Behaviour;
@@ -87,3 +105,16 @@ TEST (Launcher, AMissingOrFailingOpenerIsAFailedLaunch)
         }
     }
 }
+#endif
+
+#if JUCE_WINDOWS
+TEST (Launcher, WindowsProgramsAndScriptsAreNeverOpened)
+{
+    for (const char* name : { "a.exe", "B.EXE", "c.com", "d.bat", "e.cmd", "f.msi", "g.lnk", "h.scr", "i.vbs", "j.js",
+                              "k.ps1", "l.hta", "m.reg", "n.url", "o.jar", "p.cpl", "q.wsf" })
+        EXPECT_TRUE (Launcher::isProgram (juce::File ("C:\\x").getChildFile (name))) << name;
+
+    for (const char* name : { "manual.pdf", "preset.tqpreset", "notes.txt", "no-extension" })
+        EXPECT_FALSE (Launcher::isProgram (juce::File ("C:\\x").getChildFile (name))) << name;
+}
+#endif

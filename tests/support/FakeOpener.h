@@ -6,16 +6,26 @@
 #include <csignal>
 #include <cstdlib>
 
-#if ! defined (_WIN32)
+#if JUCE_WINDOWS
+ #include <cwchar>
+ #include <windows.h>
+ #include <shellapi.h>
+#else
  #include <sys/types.h>
  #include <sys/wait.h>
 #endif
 
 namespace tarvo::test
 {
-/** Puts a stand-in for the system's opener first on the PATH: it records each argument it gets
-    on a line of its own, then behaves as asked. Every opener it stands in for has ended when the
-    object goes: one still running is killed and reaped. */
+/** Stands in for the system's opener: it records each argument it gets on a line of its own.
+
+    On Linux a script named xdg-open goes first on the PATH and then behaves as asked; every
+    opener it stands in for has ended when the object goes (one still running is killed and
+    reaped). On Windows the shell finds the program for an address, a document or a folder in
+    HKEY_CLASSES_ROOT: this process's classes root is redirected (RegOverridePredefKey) to a
+    private volatile key whose http, https, .pdf, Directory and Folder entries start the test
+    executable itself with "--fake-opener" and the target as "%1" (see runAsOpener), so nothing
+    else in a shared Wine prefix changes; there only Behaviour::opens is offered. */
 class FakeOpener
 {
 public:
@@ -32,6 +42,11 @@ public:
           oldPath (std::getenv ("PATH") != nullptr ? std::getenv ("PATH") : ""),
           behaviour (behaviourToUse)
     {
+       #if JUCE_WINDOWS
+        folder.getChildFile ("bin").createDirectory();
+        tarvo::test::setEnvironment (recordVariable, record().getFullPathName().toRawUTF8());
+        redirectClasses();
+       #else
         const auto bin = folder.getChildFile ("bin");
         bin.createDirectory();
 
@@ -52,13 +67,23 @@ public:
         script.replaceWithText (text, false, false, "\n");
         script.setExecutePermission (true);
         tarvo::test::setEnvironment ("PATH", (bin.getFullPathName() + ":" + oldPath).toRawUTF8());
+       #endif
     }
 
     ~FakeOpener()
     {
+       #if JUCE_WINDOWS
+        RegOverridePredefKey (HKEY_CLASSES_ROOT, nullptr);
+        if (classes != nullptr)
+        {
+            RegDeleteTreeW (classes, nullptr);
+            RegCloseKey (classes);
+            RegDeleteKeyW (HKEY_CURRENT_USER, classesName.toWideCharPointer());
+        }
+        tarvo::test::unsetEnvironment (recordVariable);
+       #else
         tarvo::test::setEnvironment ("PATH", oldPath.toRawUTF8());
 
-       #if ! defined (_WIN32)
         // Only openers that are still this process's children are ended: the number of one that
         // has been reaped may already belong to another process.
         for (const auto& line : juce::StringArray::fromLines (pids().loadFileAsString()))
@@ -74,10 +99,11 @@ public:
 
     juce::File record() const { return folder.getChildFile ("opened.txt"); }
 
-    /** The arguments of every opener run so far (waits a little for the first one). */
+    /** The arguments of every opener run so far (waits a little for the first one; on Windows
+        the opener is a whole test executable, which takes longer to start). */
     juce::StringArray opened (int expectedLines) const
     {
-        for (int i = 0; i < 500; ++i)
+        for (const auto deadline = juce::Time::getMillisecondCounter() + 20000; juce::Time::getMillisecondCounter() < deadline;)
         {
             auto lines = juce::StringArray::fromLines (record().loadFileAsString().trimEnd());
             lines.removeEmptyStrings();
@@ -91,11 +117,87 @@ public:
         return {};
     }
 
+    /** Called first thing by the test executables: when started as the fake opener, records the
+        arguments and returns true (the executable then ends at once). */
+    static bool runAsOpener()
+    {
+       #if JUCE_WINDOWS
+        int count = 0;
+        auto** arguments = CommandLineToArgvW (GetCommandLineW(), &count);
+        const bool isOpener = arguments != nullptr && count >= 2 && std::wcscmp (arguments[1], L"--fake-opener") == 0;
+
+        if (isOpener)
+        {
+            const juce::File file (juce::SystemStats::getEnvironmentVariable (recordVariable, {}));
+            for (int i = 2; i < count; ++i)
+                file.appendText (juce::String (arguments[i]) + "\n", false, false, "\n");
+        }
+
+        LocalFree (arguments);
+        return isOpener;
+       #else
+        return false;
+       #endif
+    }
+
     const juce::File folder;
     const juce::String oldPath;
     const Behaviour behaviour;
 
 private:
+   #if JUCE_WINDOWS
+    static constexpr const char* recordVariable = "TARVO_FAKE_OPENER_RECORD";
+
+    void redirectClasses()
+    {
+        classesName = "Software\\TarvoTests\\classes-" + juce::String::toHexString (juce::Random().nextInt64());
+        if (! createKey (HKEY_CURRENT_USER, classesName, classes))
+            return;
+
+        const auto executable = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+        const auto command = "\"" + executable + "\" --fake-opener \"%1\"";
+
+        for (const char* type : { "http", "https", "TarvoTest.Document", "Directory", "Folder" })
+            setDefault (juce::String (type) + "\\shell\\open\\command", command);
+
+        setDefault ("http", "URL:http");
+        setDefault ("https", "URL:https");
+        setDefault (".pdf", "TarvoTest.Document");
+        RegOverridePredefKey (HKEY_CLASSES_ROOT, classes);
+    }
+
+    // Each level is made volatile by hand: a key below a volatile one must be volatile too.
+    void setDefault (const juce::String& path, const juce::String& value) const
+    {
+        HKEY key = classes;
+        bool opened = true;
+        for (const auto& part : juce::StringArray::fromTokens (path, "\\", {}))
+        {
+            HKEY child = nullptr;
+            opened = opened && createKey (key, part, child);
+            if (key != classes)
+                RegCloseKey (key);
+            key = child;
+        }
+
+        if (! opened || key == nullptr)
+            return;
+
+        const auto* wide = value.toWideCharPointer();
+        RegSetValueExW (key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*> (wide),
+                        (DWORD) ((std::wcslen (wide) + 1) * sizeof (WCHAR)));
+        RegCloseKey (key);
+    }
+
+    static bool createKey (HKEY parent, const juce::String& name, HKEY& key)
+    {
+        return RegCreateKeyExW (parent, name.toWideCharPointer(), 0, nullptr, REG_OPTION_VOLATILE,
+                                KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS;
+    }
+
+    juce::String classesName;
+    HKEY classes = nullptr;
+   #endif
     juce::File pids() const { return folder.getChildFile ("pids.txt"); }
 };
 } // namespace tarvo::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/Environment.h"
+#include "support/ShellFolders.h"
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
@@ -8,7 +9,9 @@
 namespace tarvo::test
 {
 /** A plug-in loaded as a host loads it reads its settings and presets below the home folder:
-    this points HOME and the XDG folders at a private one while the object lives. */
+    this points HOME and the XDG folders at a private one while the object lives. On Windows the
+    shell's Documents and AppData folders of this process, which the plug-in's DLL asks for,
+    point below it instead (see ShellFolders). */
 class PrivateHome
 {
 public:
@@ -35,6 +38,7 @@ public:
 
 private:
     const juce::String previous;
+    const ShellFolders shellFolders { root };
 
     JUCE_DECLARE_NON_COPYABLE (PrivateHome)
 };

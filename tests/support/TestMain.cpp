@@ -1,9 +1,15 @@
+#include "support/FakeOpener.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
 // Every test executable runs with a live message manager on its main thread, as a host does.
 int main (int argc, char** argv)
 {
+    // Started by the shell as the stand-in opener of a test (Windows): record and end.
+    if (tarvo::test::FakeOpener::runAsOpener())
+        return 0;
+
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     return RUN_ALL_TESTS();
