@@ -30,8 +30,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
   wineserver -w
 fi
-# One Wine server for the whole run, so that parallel tests do not each start and stop one.
+# One Wine server for the whole run, so that parallel tests do not each start and stop one; a
+# first program brings up Wine's own services before ctest lists the tests (listing hung until
+# its time-out when it started them).
 wineserver -p
+wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 900

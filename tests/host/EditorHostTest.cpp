@@ -6,6 +6,7 @@
 
 #include "core/ParameterLayout.h"
 #include "core/SettingsStore.h"
+#include "support/HostedVst3.h"
 #include "support/PrivateHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -8,6 +8,7 @@
 #include "core/PresetLibrary.h"
 #include "core/Processor.h"
 #include "core/SettingsStore.h"
+#include "support/HostedVst3.h"
 #include "support/PrivateHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,6 +1,7 @@
 // The built VST3 as a host sees it: its program list, a program change, and a saved state that
 // brings back the preset identity and the A/B slots in a new instance.
 
+#include "support/HostedVst3.h"
 #include "support/PrivateHome.h"
 
 #include <gtest/gtest.h>
