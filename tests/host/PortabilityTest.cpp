@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace tarvo::test;
 
 namespace
@@ -117,7 +119,10 @@ std::vector<float> readFloats (const juce::File& file)
     std::vector<float> values (data.getSize() / sizeof (float));
     auto* bytes = static_cast<const char*> (data.getData());
     for (size_t i = 0; i < values.size(); ++i)
-        values[i] = juce::ByteOrder::littleEndianFloat (bytes + i * sizeof (float));
+    {
+        const auto bits = juce::ByteOrder::littleEndianInt (bytes + i * sizeof (float));
+        std::memcpy (&values[i], &bits, sizeof (float));
+    }
     return values;
 }
 
@@ -161,9 +166,9 @@ juce::File presetFile (const juce::String& build)
     return fixtureFolder().getChildFile ("preset-" + build + juce::String (tarvo::PresetFile::extension));
 }
 
-tarvo::PresetLibrary::Entry presetEntry()
+PresetLibrary::Entry presetEntry()
 {
-    tarvo::PresetLibrary::Entry entry;
+    PresetLibrary::Entry entry;
     entry.name = juce::String::fromUTF8 ("Bus Glue \xc3\xa9 & <Friends>");
     entry.category = "Mix Bus";
     entry.author = "Portable";
@@ -244,15 +249,15 @@ TEST (Portability, APresetFileFromEitherBuildReadsTheSame)
 
     for (const auto* build : builds)
     {
-        tarvo::PresetLibrary::Entry read;
-        ASSERT_TRUE (tarvo::PresetFile::read (presetFile (build), read)) << presetFile (build).getFullPathName();
-        EXPECT_EQ (read.name, written.name) << build;
-        EXPECT_EQ (read.category, written.category) << build;
-        EXPECT_EQ (read.author, written.author) << build;
-        EXPECT_EQ (read.notes, written.notes) << build;
-        EXPECT_EQ (read.tags, written.tags) << build;
-        EXPECT_FALSE (read.factory);
+        PresetLibrary::Entry loaded;
+        ASSERT_TRUE (tarvo::PresetFile::read (presetFile (build), loaded)) << presetFile (build).getFullPathName();
+        EXPECT_EQ (loaded.name, written.name) << build;
+        EXPECT_EQ (loaded.category, written.category) << build;
+        EXPECT_EQ (loaded.author, written.author) << build;
+        EXPECT_EQ (loaded.notes, written.notes) << build;
+        EXPECT_EQ (loaded.tags, written.tags) << build;
+        EXPECT_FALSE (loaded.factory);
         for (const auto& id : tarvo::storedParamIds())
-            EXPECT_FLOAT_EQ ((float) read.values[id], (float) written.values[id]) << build << " " << id;
+            EXPECT_FLOAT_EQ ((float) loaded.values[id], (float) written.values[id]) << build << " " << id;
     }
 }
