@@ -27,6 +27,14 @@ bool readerCanTake (const juce::String& text)
 {
     const std::string_view xml (text.toRawUTF8(), text.getNumBytesAsUTF8());
     const auto declaration = xml.find_first_not_of (" \t\r\n");
+
+    // The writer escapes every '<' of a value, so "<?" past the declaration is never ours, also
+    // where the scan below would take it for part of a tag or a quoted value.
+    const auto instruction = xml.find ("<?");
+    if (instruction != std::string_view::npos
+        && (instruction != declaration || xml.find ("<?", instruction + 2) != std::string_view::npos))
+        return false;
+
     size_t i = 0;
     int depth = 0;
 

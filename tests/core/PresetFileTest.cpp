@@ -440,6 +440,8 @@ TEST_F (PresetFileTest, HostileFilesAreRefusedOrDefused)
     // A processing instruction followed by text inside an element sends the XML reader round
     // in circles.
     writeFile ("Instruction.tqpreset", "<?xml version=\"1.0\"?><TARVOPreset name=\"Instruction\"><?x?>text</TARVOPreset>");
+    writeFile ("TagInstruction.tqpreset", "<?xml version=\"1.0\"?><TARVOPreset name=\"TagInstruction\"><Values ra<?x?x v=\"9\"?>"
+                                          "<?xml version=\"1.0\"?>1</TARVOPreset>");
     writeFile ("Shallow.tqpreset", "<TARVOPreset name=\"Shallow\"><Values ratio=\"3\"/>" + juce::String::repeatedString ("<a>", 60)
                                        + juce::String::repeatedString ("</a>", 60) + "</TARVOPreset>");
 
@@ -464,6 +466,7 @@ TEST_F (PresetFileTest, HostileFilesAreRefusedOrDefused)
     EXPECT_EQ (indexOf ("U:User/Deep"), -1);
     EXPECT_EQ (indexOf ("U:User/Hidden"), -1);
     EXPECT_EQ (indexOf ("U:User/Instruction"), -1);
+    EXPECT_EQ (indexOf ("U:User/TagInstruction"), -1);
     EXPECT_GE (indexOf ("U:User/Shallow"), 0);
 
     const auto numbers = presets.entry (indexOf ("U:User/Numbers"));
