@@ -9,6 +9,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 total_seconds="${1:-60}"
+# The same mutations on every run of the test command, so that a red run can be repeated; a
+# longer run can ask for others (TARVO_FUZZ_SEED=0 lets libFuzzer pick).
+seed="${TARVO_FUZZ_SEED:-1}"
 
 # libclang-rt-14-dev holds clang 14's libFuzzer runtime (libclang_rt.fuzzer).
 bash "$root/tools/install-deps.sh" clang-14 libclang-rt-14-dev
@@ -62,7 +65,7 @@ for entry in "${targets[@]}"; do
 
   echo "== $target: fuzzing for ${share}s"
   cp -r "$root/fuzz/corpus/$target/." "$work/"
-  if ! "$program" -max_total_time="$share" -max_len="$max_len" -timeout=20 -rss_limit_mb=4096 \
+  if ! "$program" -seed="$seed" -max_total_time="$share" -max_len="$max_len" -timeout=20 -rss_limit_mb=4096 \
       -print_final_stats=1 -artifact_prefix="$findings/" "$work" >"$findings/fuzz.log" 2>&1; then
     tail -n 60 "$findings/fuzz.log"
     failed+=("$target")
