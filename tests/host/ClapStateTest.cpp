@@ -198,9 +198,9 @@ TEST (ClapState, AnUnfinishedEntityOfBytesThatAreNotUtf8IsRefused)
     // so that a reader that loops again fails this test at the deadline and leaves nothing
     // running.
     const auto result = juce::File::createTempFile ("clap-state-child");
-    ::setenv (childResultVariable, result.getFullPathName().toRawUTF8(), 1);
+    tarvo::test::setEnvironment (childResultVariable, result.getFullPathName().toRawUTF8());
     ChildTestRun child ("ClapStateChild.*");
-    ::unsetenv (childResultVariable);
+    tarvo::test::unsetEnvironment (childResultVariable);
 
     ASSERT_TRUE (child.hasStarted());
     EXPECT_EQ (child.exitCodeWithin (60000), 0) << "the load did not end";
