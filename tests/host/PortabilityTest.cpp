@@ -198,6 +198,12 @@ TEST_P (PortableRender, TheBuiltVst3SoundsAsTheCommittedRender)
     const auto expected = readFloats (renderFile (GetParam()));
     ASSERT_EQ (expected.size(), rendered.size()) << renderFile (GetParam()).getFullPathName();
 
+    // A render of silence would match any other.
+    float peak = 0.0f;
+    for (auto v : rendered)
+        peak = juce::jmax (peak, std::abs (v));
+    EXPECT_GT (peak, 0.1f);
+
     // Float rounding only: the builds' maths libraries and vector paths may round differently.
     float worst = 0.0f;
     for (size_t i = 0; i < expected.size(); ++i)
