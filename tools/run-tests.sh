@@ -15,15 +15,9 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0:supp
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-# A private X display for window tests; never the developer's own.
-display_number=$(( 90 + RANDOM % 100 ))
-Xvfb ":$display_number" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-trap 'kill "$wm_pid" "$xvfb_pid" 2>/dev/null || true' EXIT
-export DISPLAY=":$display_number"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
-wm_pid=$!
+source "$root/tools/virtual-display.sh"
+trap stop_virtual_display EXIT
+start_virtual_display
 
 # Tests never touch the real home folder.
 export HOME="$build/home"
@@ -31,7 +25,7 @@ mkdir -p "$HOME"
 
 linux_status=0
 (cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 900) || linux_status=$?
-kill "$wm_pid" "$xvfb_pid" 2>/dev/null || true
+stop_virtual_display
 
 # Every process a test starts ends with it: a test executable of this build still running now
 # (a child it started, or a copy of it forked and never replaced) has outlived its test. It is

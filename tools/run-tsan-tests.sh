@@ -11,16 +11,9 @@ cmake --build "$build" --parallel "$(nproc)" --target tarvo_core_tests tarvo_edi
 
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/support/tsan.supp"
 
-# A private X display for window tests; never the developer's own.
-display_number=$(( 90 + RANDOM % 100 ))
-wm_pid=""
-Xvfb ":$display_number" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-trap 'kill "$wm_pid" "$xvfb_pid" 2>/dev/null || true' EXIT
-export DISPLAY=":$display_number"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
-wm_pid=$!
+source "$root/tools/virtual-display.sh"
+trap stop_virtual_display EXIT
+start_virtual_display
 
 # Tests never touch the real home folder.
 export HOME="$build/home"

@@ -11,20 +11,14 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARVO_BUILD_TESTS=ON \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
 cmake --build "$build" --parallel "$(nproc)"
 
-# A private X display for window tests; never the developer's own.
-display_number=$(( 200 + RANDOM % 100 ))
-Xvfb ":$display_number" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display_number"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
-wm_pid=$!
+source "$root/tools/virtual-display.sh"
+start_virtual_display 200
 
 # Tests never touch the real home folder, nor a Wine prefix of the developer's.
 export HOME="$build/home"
 export TARVO_WINEPREFIX="$build/wineprefix"
 export WINEPREFIX="$TARVO_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-trap 'wineserver -k 2>/dev/null || true; kill "$wm_pid" "$xvfb_pid" 2>/dev/null || true' EXIT
+trap 'wineserver -k 2>/dev/null || true; stop_virtual_display' EXIT
 mkdir -p "$HOME"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1

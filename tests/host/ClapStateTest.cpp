@@ -29,19 +29,9 @@ juce::MemoryBlock withoutVst3Trailer (const juce::MemoryBlock& state)
     return { bytes, blobSize };
 }
 
-// VST3 hosts see numeric ids; the order is the processor's.
-juce::AudioProcessorParameter& hostedParameter (juce::AudioPluginInstance& vst3, const juce::String& id)
-{
-    const auto& ids = tarvo::parameterIds();
-    size_t index = 0;
-    while (index + 1 < ids.size() && id != ids[index])
-        ++index;
-    return *vst3.getParameters()[(int) index];
-}
-
 juce::String textOf (juce::AudioPluginInstance& vst3, const juce::String& id)
 {
-    return hostedParameter (vst3, id).getCurrentValueAsText();
+    return hostedParameter (vst3, id)->getCurrentValueAsText();
 }
 
 juce::String textOf (ClapTestHost& host, const juce::String& id)
@@ -92,7 +82,7 @@ TEST (ClapState, SavedThroughTheVst3RestoresInTheClapByteForByte)
     for (const auto& s : changedSettings)
     {
         setPlainValue (reference, s.id, s.plainValue);
-        hostedParameter (*vst3, s.id).setValueNotifyingHost (reference.parameters.getParameter (s.id)->getValue());
+        hostedParameter (*vst3, s.id)->setValueNotifyingHost (reference.parameters.getParameter (s.id)->getValue());
     }
     const auto vst3State = vst3ComponentState (*vst3);
     ASSERT_FALSE (vst3State.isEmpty());

@@ -37,15 +37,6 @@ juce::File fixtureFolder()
     return juce::File (TARVO_SOURCE_DIR).getChildFile ("tests/fixtures/portability");
 }
 
-juce::AudioProcessorParameter* hostedParameter (juce::AudioPluginInstance& plugin, const juce::String& id)
-{
-    const auto& ids = tarvo::parameterIds();
-    for (size_t i = 0; i < ids.size(); ++i)
-        if (id == ids[i])
-            return plugin.getParameters()[(int) i];
-    return nullptr;
-}
-
 //==============================================================================
 constexpr double renderRate = 48000.0;
 constexpr int renderBlock = 256;

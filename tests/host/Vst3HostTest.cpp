@@ -13,19 +13,6 @@
 
 using namespace tarvo::test;
 
-namespace
-{
-// VST3 hosts see hashed numeric ids; the host order is the same as ours.
-juce::AudioProcessorParameter* hostedParameter (juce::AudioPluginInstance& plugin, const juce::String& id)
-{
-    const auto& ids = tarvo::parameterIds();
-    for (size_t i = 0; i < ids.size(); ++i)
-        if (id == ids[i])
-            return plugin.getParameters()[(int) i];
-    return nullptr;
-}
-} // namespace
-
 TEST (Vst3Host, DescriptionMatchesThePluginIdentity)
 {
     juce::VST3PluginFormat format;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ParameterLayout.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -40,6 +42,16 @@ inline void setVst3ComponentState (juce::AudioPluginInstance& vst3, const juce::
     juce::MemoryBlock hostState;
     juce::AudioProcessor::copyXmlToBinary (xml, hostState);
     vst3.setStateInformation (hostState.getData(), (int) hostState.getSize());
+}
+
+/** A parameter of the hosted VST3 by our id: VST3 hosts see hashed numeric ids, in our order. */
+inline juce::AudioProcessorParameter* hostedParameter (juce::AudioPluginInstance& plugin, const juce::String& id)
+{
+    const auto& ids = tarvo::parameterIds();
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (id == ids[i])
+            return plugin.getParameters()[(int) i];
+    return nullptr;
 }
 
 /** The plug-in's own component state inside JUCE's host-side VST3 state (base64 in an XML). */
