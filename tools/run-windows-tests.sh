@@ -27,7 +27,7 @@ fi
 # One Wine server for the whole run, so that parallel tests do not each start and stop one; a
 # first program brings up Wine's own services before ctest lists the tests (listing hung until
 # its time-out when it started them).
-wineserver -p
+wineserver -p 2>/dev/null || true  # one may already be up for this prefix
 wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 
 # Known to fail under Wine, each still to be mended (the Linux suite runs them all):
