@@ -39,8 +39,12 @@ $(HOME=/ grep -lszF -e "HOME=$folder/" -e "WINEPREFIX=$folder/" /proc/[0-9]*/env
 
 end_leftovers() {
     local folder="$1" part="$2" pids
-    mapfile -t pids < <(leftovers_of "$folder")
-    (( ${#pids[@]} == 0 )) && return 0
+    # A few seconds for what the part ended as it finished (Wine's programs follow their server).
+    for _ in $(seq 10); do
+        mapfile -t pids < <(leftovers_of "$folder")
+        (( ${#pids[@]} == 0 )) && return 0
+        sleep 0.5
+    done
     echo "Processes of $part still running after it:" >&2
     ps -o pid=,ppid=,etime=,args= -p "$(IFS=,; echo "${pids[*]}")" >&2 || true
     kill -KILL "${pids[@]}" 2>/dev/null || true
