@@ -12,7 +12,7 @@ packages=(
   libasound2-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
-  xvfb xauth matchbox-window-manager x11-utils
+  xvfb xauth matchbox-window-manager x11-utils xsettingsd
   openssl
   "$@"
 )

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the test suite under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test,
-# then a short fuzzing run (tools/run-fuzzers.sh) and the Windows suite under Wine
-# (tools/run-windows-tests.sh).
+# then a short fuzzing run (tools/run-fuzzers.sh), the processor, editor and host tests under
+# ThreadSanitizer (tools/run-tsan-tests.sh) and the Windows suite under Wine
+# (tools/run-windows-tests.sh). A process any part leaves behind fails the run.
 # Tests that need a real window get a virtual X display with a window manager.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -23,32 +24,52 @@ start_virtual_display
 export HOME="$build/home"
 mkdir -p "$HOME"
 
+# Every process a part of the run starts ends with it: one still running after the part (a child a
+# test started, a copy of a test forked and never replaced by its program, a Wine program of the
+# suite's prefix) has outlived its test. It is reported and ended, and fails the run. A part's
+# processes are those whose program lies in its build folder or that were started with its home
+# or Wine prefix, which every part sets below its build folder.
+leftovers_of() {
+    local folder="$1" found
+    # The search of the environments must not find itself: it runs with another home.
+    found="$(find /proc -mindepth 2 -maxdepth 2 -name exe -lname "$folder/*" 2>/dev/null || true)
+$(HOME=/ grep -lszF -e "HOME=$folder/" -e "WINEPREFIX=$folder/" /proc/[0-9]*/environ || true)"
+    grep -o '^/proc/[0-9]*' <<<"$found" | cut -d/ -f3 | sort -u || true
+}
+
+end_leftovers() {
+    local folder="$1" part="$2" pids
+    # A few seconds for what the part ended as it finished (Wine's programs follow their server).
+    for _ in $(seq 10); do
+        mapfile -t pids < <(leftovers_of "$folder")
+        (( ${#pids[@]} == 0 )) && return 0
+        sleep 0.5
+    done
+    echo "Processes of $part still running after it:" >&2
+    ps -o pid=,ppid=,etime=,args= -p "$(IFS=,; echo "${pids[*]}")" >&2 || true
+    kill -KILL "${pids[@]}" 2>/dev/null || true
+    return 1
+}
+
 linux_status=0
 (cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 900) || linux_status=$?
 stop_virtual_display
-
-# Every process a test starts should end with it: a test executable of this build still running
-# now (a child it started, or a copy of it forked and never replaced) has outlived its test. It is
-# reported and ended. It does not fail the run yet: JUCE's X11 display code forks a copy of the
-# test to run gsettings, and under AddressSanitizer that copy can hang before it runs the program
-# when another thread held the allocator's lock at the fork.
-leftovers=()
-for pid in $(pgrep '^tarvo_' || true); do
-    [[ "$(readlink "/proc/$pid/exe" 2>/dev/null)" == "$build"/* ]] && leftovers+=("$pid")
-done
-if (( ${#leftovers[@]} > 0 )); then
-    echo "Test processes still running after ctest:" >&2
-    ps -o pid=,ppid=,etime=,args= -p "$(IFS=,; echo "${leftovers[*]}")" >&2 || true
-    kill -KILL "${leftovers[@]}" 2>/dev/null || true
-fi
+end_leftovers "$build" "the Linux suite" || linux_status=1
 
 fuzz_status=0
 bash "$root/tools/run-fuzzers.sh" || fuzz_status=$?
+end_leftovers "${TARVO_FUZZ_BUILD_DIR:-$root/build/fuzz}" "fuzzing" || fuzz_status=1
+
+tsan_status=0
+bash "$root/tools/run-tsan-tests.sh" || tsan_status=$?
+end_leftovers "${TARVO_TSAN_BUILD_DIR:-$root/build/tsan}" "the ThreadSanitizer suite" || tsan_status=1
 
 windows_status=0
 bash "$root/tools/run-windows-tests.sh" || windows_status=$?
+end_leftovers "${TARVO_WINDOWS_TEST_BUILD_DIR:-$root/build/windows-test}" "the Windows suite" || windows_status=1
 
 [ "$linux_status" -eq 0 ] || echo "The Linux suite failed."
 [ "$fuzz_status" -eq 0 ] || echo "Fuzzing failed."
+[ "$tsan_status" -eq 0 ] || echo "The ThreadSanitizer suite failed."
 [ "$windows_status" -eq 0 ] || echo "The Windows suite failed."
-[ "$linux_status" -eq 0 ] && [ "$fuzz_status" -eq 0 ] && [ "$windows_status" -eq 0 ]
+[ "$linux_status" -eq 0 ] && [ "$fuzz_status" -eq 0 ] && [ "$tsan_status" -eq 0 ] && [ "$windows_status" -eq 0 ]
