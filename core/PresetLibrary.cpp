@@ -222,9 +222,10 @@ juce::StringArray readList (const char* key)
 
 // Lists are changed against the copy on disk, so an addition made by another instance in
 // another process is not dropped.
-void changeList (const char* key, const std::function<void (juce::StringArray&)>& change)
+// The change may be kept and made again later (see modifyValue): it captures by value.
+void changeList (const char* key, std::function<void (juce::StringArray&)> change)
 {
-    olvo::settings::modifyValue (key, [&change] (const juce::String& stored)
+    olvo::settings::modifyValue (key, [change = std::move (change)] (const juce::String& stored)
     {
         auto list = readList (stored);
         change (list);
@@ -397,7 +398,7 @@ void PresetLibrary::pushRecent()
     if (key.isEmpty())
         return;
 
-    changeList (recentKey, [&key] (juce::StringArray& list)
+    changeList (recentKey, [key] (juce::StringArray& list)
     {
         list.removeString (key);
         list.insert (0, key);
@@ -413,7 +414,7 @@ juce::StringArray PresetLibrary::getRecents() const
 
 void PresetLibrary::setFavourite (const juce::String& key, bool on)
 {
-    changeList (favouritesKey, [&key, on] (juce::StringArray& list)
+    changeList (favouritesKey, [key, on] (juce::StringArray& list)
     {
         if (on)
             list.addIfNotAlreadyThere (key);

@@ -2,6 +2,8 @@
 
 #include "platform/UserFolders.h"
 
+#include <vector>
+
 #if ! JUCE_WINDOWS
  #include <cerrno>
  #include <fcntl.h>
@@ -102,6 +104,8 @@ public:
     ~SharedSettingsFile() override
     {
         const juce::ScopedLock sl (getLock());
+        // The last chance to write what is pending: worth the full wait even for a stuck lock.
+        lockSeemsStuck = false;
         if (needsToBeSaved())
             synchronise ({}, nullptr);
 
@@ -125,6 +129,12 @@ protected:
 private:
     using Change = std::function<juce::String (const juce::String&)>;
 
+    struct PendingChange
+    {
+        juce::String key;
+        Change change;
+    };
+
     /** What the settings file held when it was last looked at. */
     enum class Disk
     {
@@ -146,8 +156,7 @@ private:
         {
             // Writing now would replace values this process cannot see. Everything stays in
             // memory and on disk as it is; the next change tries again.
-            if (change != nullptr)
-                live.set (key, (*change) (live[key]));
+            keepPending (key, change, live[key]);
             setNeedsToBeSaved (true);
             return;
         }
@@ -155,6 +164,8 @@ private:
         // Without a file to merge with, the values held here are the best there are: all of
         // them are written, not just this process's own changes.
         auto merged = disk == Disk::read ? withOwnChanges (onDisk) : live;
+        if (disk == Disk::read)
+            replayPending (merged, onDisk);
 
         if (change != nullptr)
             merged.set (key, (*change) (merged[key]));
@@ -163,15 +174,36 @@ private:
         {
             live = merged;
             synced = merged;
+            pending.clear();
             setNeedsToBeSaved (false);
         }
         else
         {
             // The values stay in memory; the next write tries again.
-            if (change != nullptr)
-                live.set (key, merged[key]);
+            keepPending (key, change, live[key]);
             setNeedsToBeSaved (true);
         }
+    }
+
+    /** A read-modify-write that could not reach the file: its result is held here so that this
+        process sees it, and the change itself is kept to be made again on the file's value at
+        the next write (its result here came from a copy that may lack other processes' changes). */
+    void keepPending (const juce::String& key, const Change* change, const juce::String& current)
+    {
+        if (change == nullptr)
+            return;
+
+        getAllProperties().set (key, (*change) (current));
+        pending.push_back ({ key, *change });
+    }
+
+    /** Makes the kept read-modify-writes again, in order, on the values the file holds now. */
+    void replayPending (juce::StringPairArray& merged, const juce::StringPairArray& onDisk) const
+    {
+        for (const auto& p : pending)
+            merged.set (p.key, onDisk[p.key]);
+        for (const auto& p : pending)
+            merged.set (p.key, p.change (merged[p.key]));
     }
 
     /** The values on disk with this process's changes since the last read or write applied. */
@@ -260,6 +292,7 @@ private:
     }
 
     juce::StringPairArray synced { false };
+    std::vector<PendingChange> pending;
     bool lockSeemsStuck = false;
 };
 

@@ -53,7 +53,9 @@ void setOverridePath (const juce::String& fullPath);
     the file is re-read, change is called with the key's current value (empty when absent) and
     its result is stored and written. Use it for values that several processes extend, such as
     lists, where a plain setValue from a stale copy would drop another process's addition.
-    Any thread. */
+    When the file cannot be reached now, the result worked out from the value held here is
+    kept, and change is called again on the file's value at the next write: it is copied and
+    kept until then, so it must capture by value. Any thread. */
 void modifyValue (const juce::String& key, const std::function<juce::String (const juce::String&)>& change);
 
 /** Releases the store at the framework's shutdown clean-up (juce::DeletedAtShutdown::deleteAll,

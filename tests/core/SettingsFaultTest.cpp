@@ -121,6 +121,11 @@ TEST (SettingsFaultChild, HoldsTheLockUntilReleased)
             juce::Thread::sleep (10);
         return juce::String ("done");
     });
+    // Then it adds to a list that the other process changed while it could not write.
+    olvo::settings::modifyValue ("favourites", [] (const juce::String& list)
+    {
+        return list + "\nF:Vocals/Air Lift";
+    });
     olvo::settings::setOverridePath ({});
 }
 
@@ -154,13 +159,13 @@ TEST_F (SettingsFaultTest, ALockHeldForLongDelaysOneChangeOnlyAndLosesNothing)
     EXPECT_TRUE (plugin->presets.isFavourite ("F:Drum Bus/Snare Crack"));
 
     // Once the lock is free, the next change writes everything held, beside the other
-    // process's own change.
+    // process's own changes: the list changes held here are made again on the list it wrote.
     ASSERT_TRUE (folder.getChildFile ("release").create());
     EXPECT_EQ (child.exitCodeWithin (60000), 0);
     olvo::settings::settingsFile()->setValue ("tooltips", false);
 
     EXPECT_EQ (valueOnDisk (file, "holder"), "done");
-    EXPECT_EQ (valueOnDisk (file, "favourites"), "F:Mix Bus/Two dB Tuck\nF:Drum Bus/Snare Crack\nF:Guitars/Heat Lead");
+    EXPECT_EQ (valueOnDisk (file, "favourites"), "F:Mix Bus/Two dB Tuck\nF:Vocals/Air Lift\nF:Drum Bus/Snare Crack\nF:Guitars/Heat Lead");
     EXPECT_EQ (valueOnDisk (file, "scale"), "125");
     EXPECT_EQ (valueOnDisk (file, "tooltips"), "0");
 }
