@@ -12,6 +12,8 @@ constexpr float panelCorner = 16.0f;
 constexpr int closeKeySize = 28;
 constexpr int closeKeyInset = 42; // from the panel's right edge to the key's left edge
 constexpr int closeKeyTop = 14;
+constexpr int shadowRadius = 30;
+const juce::Point<int> shadowOffset { 0, 8 };
 } // namespace
 
 //==============================================================================
@@ -85,7 +87,7 @@ void GlassOverlay::paint (juce::Graphics& g)
     juce::Path shape;
     shape.addRoundedRectangle (area, panelCorner);
 
-    juce::DropShadow (blackAlpha (0.45f), 30, { 0, 8 }).drawForPath (g, shape);
+    paintShadow (g, shape);
 
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
@@ -108,6 +110,27 @@ void GlassOverlay::paint (juce::Graphics& g)
     g.drawRoundedRectangle ({ area.getX() + 0.5f, area.getY() + 0.5f, juce::jmax (0.0f, area.getWidth() - 1.0f),
                               juce::jmax (0.0f, area.getHeight() - 1.0f) },
                             panelCorner, 1.0f);
+}
+
+void GlassOverlay::paintShadow (juce::Graphics& g, const juce::Path& shape)
+{
+    // Blurring the shadow of a panel this large took about as long as the rest of opening the
+    // preset browser. It depends on the panel area alone, so its blurred mask is made once
+    // (by the framework's drop shadow, drawn in white into a mask) and then only coloured in.
+    if (shadowMask.isNull() || shadowFor != panel)
+    {
+        const auto area = (shape.getBounds().getSmallestIntegerContainer() + shadowOffset).expanded (shadowRadius + 1);
+        shadowMask = juce::Image (juce::Image::SingleChannel, area.getWidth(), area.getHeight(), true);
+        auto local = shape;
+        local.applyTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()));
+        juce::Graphics mask (shadowMask);
+        juce::DropShadow (juce::Colours::white, shadowRadius, shadowOffset).drawForPath (mask, local);
+        shadowFor = panel;
+        shadowOrigin = area.getPosition();
+    }
+
+    g.setColour (blackAlpha (0.45f));
+    g.drawImageAt (shadowMask, shadowOrigin.x, shadowOrigin.y, true);
 }
 
 void GlassOverlay::mouseDown (const juce::MouseEvent& e)
