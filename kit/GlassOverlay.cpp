@@ -14,6 +14,20 @@ constexpr int closeKeyInset = 42; // from the panel's right edge to the key's le
 constexpr int closeKeyTop = 14;
 constexpr int shadowRadius = 30;
 const juce::Point<int> shadowOffset { 0, 8 };
+
+/** The panel shadow's blurred mask, kept for the next overlay with a panel of the same size:
+    each opening of the preset browser builds a new overlay, and blurring a shadow this large took
+    about as long as the rest of its opening. Message thread. */
+struct ShadowMask : public juce::DeletedAtShutdown
+{
+    ~ShadowMask() override { clearSingletonInstance(); }
+
+    juce::Image mask;
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (ShadowMask)
+};
+
+JUCE_IMPLEMENT_SINGLETON (ShadowMask)
 } // namespace
 
 //==============================================================================
@@ -114,23 +128,22 @@ void GlassOverlay::paint (juce::Graphics& g)
 
 void GlassOverlay::paintShadow (juce::Graphics& g, const juce::Path& shape)
 {
-    // Blurring the shadow of a panel this large took about as long as the rest of opening the
-    // preset browser. It depends on the panel area alone, so its blurred mask is made once
-    // (by the framework's drop shadow, drawn in white into a mask) and then only coloured in.
-    if (shadowMask.isNull() || shadowFor != panel)
+    // The framework's drop shadow of the shape, drawn in white into a mask and coloured in here:
+    // the mask depends on the size of the panel alone, which lies on whole pixels.
+    const auto area = (shape.getBounds().getSmallestIntegerContainer() + shadowOffset).expanded (shadowRadius + 1);
+    auto& mask = ShadowMask::getInstance()->mask;
+
+    if (mask.getBounds() != area.withZeroOrigin())
     {
-        const auto area = (shape.getBounds().getSmallestIntegerContainer() + shadowOffset).expanded (shadowRadius + 1);
-        shadowMask = juce::Image (juce::Image::SingleChannel, area.getWidth(), area.getHeight(), true);
         auto local = shape;
         local.applyTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()));
-        juce::Graphics mask (shadowMask);
-        juce::DropShadow (juce::Colours::white, shadowRadius, shadowOffset).drawForPath (mask, local);
-        shadowFor = panel;
-        shadowOrigin = area.getPosition();
+        mask = juce::Image (juce::Image::SingleChannel, area.getWidth(), area.getHeight(), true);
+        juce::Graphics into (mask);
+        juce::DropShadow (juce::Colours::white, shadowRadius, shadowOffset).drawForPath (into, local);
     }
 
     g.setColour (blackAlpha (0.45f));
-    g.drawImageAt (shadowMask, shadowOrigin.x, shadowOrigin.y, true);
+    g.drawImageAt (mask, area.getX(), area.getY(), true);
 }
 
 void GlassOverlay::mouseDown (const juce::MouseEvent& e)

@@ -66,9 +66,6 @@ private:
     void paintShadow (juce::Graphics& g, const juce::Path& shape);
 
     juce::Image backdrop;
-    juce::Image shadowMask;         // the panel's blurred shadow, for shadowFor
-    juce::Rectangle<int> shadowFor; // the panel area shadowMask was made for
-    juce::Point<int> shadowOrigin;  // where shadowMask lies in the overlay
     std::unique_ptr<juce::Component> content;
     juce::Point<int> contentSize;
     juce::Rectangle<int> panel;
