@@ -18,6 +18,10 @@ constexpr const char* valueTag = "VALUE";
 constexpr const char* nameAttribute = "name";
 constexpr const char* valueAttribute = "val";
 constexpr int lockTimeoutMs = 3000;
+// A modification is made to the value on disk, so it waits longer for the lock: one that gave up
+// would be applied to the value held here, and the next write would put that possibly stale
+// value over what other processes added meanwhile.
+constexpr int modifyLockTimeoutMs = 30000;
 
 /** Excludes other processes (and other copies of this code in the same process, such as the
     second plug-in format in one host) from the settings file while it is read and replaced.
@@ -26,20 +30,20 @@ constexpr int lockTimeoutMs = 3000;
 class ProcessFileLock
 {
 public:
-    explicit ProcessFileLock (const juce::File& settings)
+    ProcessFileLock (const juce::File& settings, int timeoutMs)
     {
         settings.getParentDirectory().createDirectory();
        #if JUCE_WINDOWS
         const auto name = "OlvoSettings_" + juce::String::toHexString (settings.getFullPathName().toLowerCase().hashCode64());
         lock = std::make_unique<juce::InterProcessLock> (name);
-        locked = lock->enter (lockTimeoutMs);
+        locked = lock->enter (timeoutMs);
        #else
         const auto lockFile = settings.getFullPathName() + ".lock";
         fd = ::open (lockFile.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0)
             return;
 
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) lockTimeoutMs;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         for (;;)
         {
             if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
@@ -133,7 +137,7 @@ private:
     void synchronise (const juce::String& key, const Change* change)
     {
         auto& live = getAllProperties();
-        ProcessFileLock processLock (getFile());
+        ProcessFileLock processLock (getFile(), change != nullptr ? modifyLockTimeoutMs : lockTimeoutMs);
         juce::StringPairArray onDisk (false);
         const auto disk = processLock.isLocked() ? readFromDisk (onDisk) : Disk::unreadable;
 
