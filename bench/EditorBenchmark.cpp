@@ -1,8 +1,11 @@
 // Speed of the plug-in window: opening it (construction plus the first complete paint) with the
 // skin already decoded and with a skin that nothing has decoded yet, and the 33 ms refresh with
-// nothing changed and with the meter moving. Paints go into an image, as the window's peer
-// paints into its back buffer.
+// nothing changed and with the meter moving (at 100 % against its target of 300 us). Paints go
+// into an image, as the window's peer paints into its back buffer. The benchmarks of a large
+// preset folder (PresetBenchmark.cpp) run after these in the same program.
 
+#include "bench/PresetBenchmark.h"
+#include "bench/Target.h"
 #include "core/Processor.h"
 #include "core/SettingsStore.h"
 #include "editor/Editor.h"
@@ -16,12 +19,10 @@
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::secondsSince;
 
-double secondsSince (Clock::time_point start)
-{
-    return std::chrono::duration<double> (Clock::now() - start).count();
-}
+constexpr double meterRefreshTargetSeconds = 300e-6;
 
 void setScaleSetting (int percent)
 {
@@ -157,19 +158,24 @@ void refreshIdle (benchmark::State& state)
 }
 
 /** A refresh tick with the meter moving: the gain reduction alternates between 3 and 9 dB, so
-    LEDs light and go out and the readout changes on every tick. */
+    LEDs light and go out and the readout changes on every tick. Manual time: the tick with its
+    paint. At 100 % it is held against its target of 300 us. */
 void refreshMeterMoving (benchmark::State& state)
 {
-    OpenWindow window ((int) state.range (0));
+    const auto percent = (int) state.range (0);
+    OpenWindow window (percent);
     int painted = 0, tickNumber = 0;
+    double total = 0.0;
 
     for (auto _ : state)
     {
         window.processor.gainReductionDb = (++tickNumber % 2) != 0 ? 3.0f : 9.0f;
-        painted += window.tick();
+        total += bench::timeIteration (state, [&] { painted += window.tick(); });
     }
 
     state.counters["areasPerTick"] = benchmark::Counter (painted, benchmark::Counter::kAvgIterations);
+    if (percent == 100)
+        bench::reportAgainstTarget (state, total, meterRefreshTargetSeconds);
 }
 } // namespace
 
@@ -196,7 +202,10 @@ int main (int argc, char** argv)
     benchmark::RegisterBenchmark ("editorOpenColdSkin", openColdAndClose)->UseManualTime()->Unit (kMillisecond);
     benchmark::RegisterBenchmark ("editorOpenWarmSkin", editorOpenWarmSkin)->ArgName ("scale")->Arg (100)->Arg (200)->UseManualTime()->Unit (kMillisecond);
     benchmark::RegisterBenchmark ("refreshIdle", refreshIdle)->ArgName ("scale")->Arg (100)->Unit (kMicrosecond);
-    benchmark::RegisterBenchmark ("refreshMeterMoving", refreshMeterMoving)->ArgName ("scale")->Arg (100)->Arg (200)->Unit (kMicrosecond);
+    benchmark::RegisterBenchmark ("refreshMeterMoving", refreshMeterMoving)->ArgName ("scale")->Arg (100)->Arg (200)->UseManualTime()->Unit (kMicrosecond);
+    // Last: they fill the private preset folder with thousands of presets, which every
+    // processor made after them scans.
+    bench::registerPresetBenchmarks (folders.presetFolder());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

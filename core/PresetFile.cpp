@@ -105,19 +105,24 @@ bool readerCanTake (const juce::String& text)
 
 juce::String loadText (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > maximumFileSize)
-        return {};
-
+    // One open, then reads up to the limit and no more: the browser rescans a folder of possibly
+    // thousands of presets each time it opens, and every look at a file's kind or size by its
+    // path costs about as much as reading it. A missing file does not open; a folder opens but
+    // reads nothing; a file over the limit is refused once the reading passes it.
     juce::FileInputStream in (file);
     if (! in.openedOk())
         return {};
 
-    // The size is checked again while reading: the file may grow after the check above.
-    juce::MemoryBlock data;
-    if (in.readIntoMemoryBlock (data, (ssize_t) maximumFileSize + 1) > (size_t) maximumFileSize)
-        return {};
+    juce::MemoryOutputStream data;
+    char buffer[16384];
+    for (int n; (n = in.read (buffer, (int) sizeof (buffer))) > 0;)
+    {
+        data.write (buffer, (size_t) n);
+        if (data.getDataSize() > (size_t) maximumFileSize)
+            return {};
+    }
 
-    return juce::String::createStringFromData (data.getData(), (int) data.getSize());
+    return juce::String::createStringFromData (data.getData(), (int) data.getDataSize());
 }
 
 bool writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)

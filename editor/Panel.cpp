@@ -51,7 +51,9 @@ namespace
     void drawFrame (juce::Graphics& g, const juce::Image& strip, int frame, int frameHeight,
                     juce::Rectangle<float> dest)
     {
-        if (frameHeight <= 0)
+        // Outside the area being painted a picture changes nothing, yet drawing it still costs
+        // the clipping of its transformed outline.
+        if (frameHeight <= 0 || ! g.clipRegionIntersects (dest.getSmallestIntegerContainer()))
             return;
 
         g.drawImage (strip.getClippedImage ({ 0, frame * frameHeight, strip.getWidth(), frameHeight }), dest,
@@ -711,10 +713,10 @@ void Panel::refresh()
 //==============================================================================
 void Panel::paint (juce::Graphics& g)
 {
-    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+    g.setImageResamplingQuality (resamplingQuality);
 
     if (const auto& background = assets.panelBackground (highContrast); background.isValid())
-        g.drawImage (background, { 0.0f, 0.0f, 1040.0f, 320.0f }, juce::RectanglePlacement::stretchToFit);
+        backgroundPicture.draw (g, background, background.getBounds(), { 0.0f, 0.0f, 1040.0f, 320.0f });
     else
         g.fillAll (juce::Colours::black);
 
@@ -736,6 +738,7 @@ void Panel::paint (juce::Graphics& g)
 void Panel::drawKnobs (juce::Graphics& g)
 {
     const auto warmingUp = assets.isWarmingUp();
+    knobPictures.resize ((size_t) assets.knobs.size(), ResampledPicture { resamplingQuality });
 
     for (int i = 0; i < assets.knobs.size(); ++i)
     {
@@ -763,7 +766,9 @@ void Panel::drawKnobs (juce::Graphics& g)
         const auto nearest = (int) std::round (p->getValue() * (float) (frames - 1));
         const auto frame = frames == 4 ? juce::jlimit (0, 3, choiceIndex (*p)) : juce::jlimit (0, frames - 1, nearest);
 
-        drawFrame (g, strip, frame, strip.getHeight() / frames, k.dest);
+        const auto frameHeight = strip.getHeight() / frames;
+        if (frameHeight > 0)
+            knobPictures[(size_t) i].draw (g, strip, { 0, frame * frameHeight, strip.getWidth(), frameHeight }, k.dest);
     }
 }
 

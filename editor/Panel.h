@@ -1,11 +1,13 @@
 #pragma once
 
+#include "editor/ResampledPicture.h"
 #include "editor/SharedAssets.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 class TarvoProcessor;
 
@@ -146,6 +148,10 @@ private:
 
     TarvoProcessor& processor;
     SharedAssets& assets;
+
+    static constexpr auto resamplingQuality = juce::Graphics::mediumResamplingQuality;
+    ResampledPicture backgroundPicture { resamplingQuality };
+    std::vector<ResampledPicture> knobPictures; // by layout index
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Panel)
 };

@@ -12,6 +12,22 @@ constexpr float panelCorner = 16.0f;
 constexpr int closeKeySize = 28;
 constexpr int closeKeyInset = 42; // from the panel's right edge to the key's left edge
 constexpr int closeKeyTop = 14;
+constexpr int shadowRadius = 30;
+const juce::Point<int> shadowOffset { 0, 8 };
+
+/** The panel shadow's blurred mask, kept for the next overlay with a panel of the same size:
+    each opening of the preset browser builds a new overlay, and blurring a shadow this large took
+    about as long as the rest of its opening. Message thread. */
+struct ShadowMask : public juce::DeletedAtShutdown
+{
+    ~ShadowMask() override { clearSingletonInstance(); }
+
+    juce::Image mask;
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (ShadowMask)
+};
+
+JUCE_IMPLEMENT_SINGLETON (ShadowMask)
 } // namespace
 
 //==============================================================================
@@ -85,7 +101,7 @@ void GlassOverlay::paint (juce::Graphics& g)
     juce::Path shape;
     shape.addRoundedRectangle (area, panelCorner);
 
-    juce::DropShadow (blackAlpha (0.45f), 30, { 0, 8 }).drawForPath (g, shape);
+    paintShadow (g, shape);
 
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
@@ -108,6 +124,26 @@ void GlassOverlay::paint (juce::Graphics& g)
     g.drawRoundedRectangle ({ area.getX() + 0.5f, area.getY() + 0.5f, juce::jmax (0.0f, area.getWidth() - 1.0f),
                               juce::jmax (0.0f, area.getHeight() - 1.0f) },
                             panelCorner, 1.0f);
+}
+
+void GlassOverlay::paintShadow (juce::Graphics& g, const juce::Path& shape)
+{
+    // The framework's drop shadow of the shape, drawn in white into a mask and coloured in here:
+    // the mask depends on the size of the panel alone, which lies on whole pixels.
+    const auto area = (shape.getBounds().getSmallestIntegerContainer() + shadowOffset).expanded (shadowRadius + 1);
+    auto& mask = ShadowMask::getInstance()->mask;
+
+    if (mask.getBounds() != area.withZeroOrigin())
+    {
+        auto local = shape;
+        local.applyTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()));
+        mask = juce::Image (juce::Image::SingleChannel, area.getWidth(), area.getHeight(), true);
+        juce::Graphics into (mask);
+        juce::DropShadow (juce::Colours::white, shadowRadius, shadowOffset).drawForPath (into, local);
+    }
+
+    g.setColour (blackAlpha (0.45f));
+    g.drawImageAt (mask, area.getX(), area.getY(), true);
 }
 
 void GlassOverlay::mouseDown (const juce::MouseEvent& e)

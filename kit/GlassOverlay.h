@@ -63,6 +63,7 @@ public:
 
 private:
     void close();
+    void paintShadow (juce::Graphics& g, const juce::Path& shape);
 
     juce::Image backdrop;
     std::unique_ptr<juce::Component> content;
