@@ -171,6 +171,7 @@ TarvoEditor::TarvoEditor (TarvoProcessor& processorToEdit)
 
 TarvoEditor::~TarvoEditor()
 {
+    closing = true;
     processorRef.presets.onChange = nullptr;
     stopTimer();
     topBar.removeMouseListener (this);
@@ -402,6 +403,15 @@ void TarvoEditor::toggleBypass()
 
     if (alive != nullptr)
         panel.repaint();
+}
+
+void TarvoEditor::focusGained (FocusChangeType)
+{
+    // The window getting the keys back (the system hands them to the window's own component when
+    // it is activated again) passes them on to what the overlay shows. A focused child deleted
+    // with the window also hands the keys here, after the overlay has gone.
+    if (! closing)
+        overlay.reclaimFocus();
 }
 
 bool TarvoEditor::keyPressed (const juce::KeyPress& key)

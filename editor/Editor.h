@@ -71,6 +71,7 @@ public:
     void resized() override;
     void mouseDown (const juce::MouseEvent& e) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType cause) override;
 
     /** The chips at the right of the top bar: "BYPASSED" and "Δ LISTEN" while those switches are on.
         Clicks fall through to the top bar below. */
@@ -110,6 +111,8 @@ public:
     static constexpr juce::uint32 backgroundColour = 0xFF0B0C09;
 
 private:
+    bool closing = false; ///< set first thing in the destructor
+
     void timerCallback() override;
 
     void wireTopBar();

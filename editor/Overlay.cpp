@@ -118,6 +118,16 @@ void Overlay::push (std::unique_ptr<juce::Component> newPopup)
     takeFocus (popup != nullptr ? *popup : *this);
 }
 
+void Overlay::reclaimFocus()
+{
+    if (valueEditor != nullptr)
+        takeFocus (*valueEditor);
+    else if (popup != nullptr)
+        takeFocus (*popup);
+    else if (helpVisible)
+        takeFocus (*this);
+}
+
 void Overlay::dismiss()
 {
     // Taken out of the members first: deleting the field can move the focus, and a focus change

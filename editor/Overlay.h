@@ -82,6 +82,10 @@ public:
         or to the overlay when the pop-up has none. The pop-up brings its own size and position. */
     void push (std::unique_ptr<juce::Component> newPopup);
 
+    /** Gives the keyboard focus back to what shows: the pop-up (its first text field, or the
+        overlay) or the help layer's overlay. Nothing when nothing shows. */
+    void reclaimFocus();
+
     /** Closes whatever is showing (a typed value is discarded) and repaints. */
     void dismiss();
 

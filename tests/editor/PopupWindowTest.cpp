@@ -186,6 +186,10 @@ TEST_F (PopupWindowTest, TheNameFieldKeepsTheKeysAndTypingReplacesTheProposal)
     overlay().showMenuPopup ({ menuRow ("Row", [] (int) {}) }, { 100, 100, 1, 1 }, false, 200);
     pump (50);
     EXPECT_TRUE (overlay().hasKeyboardFocus (false));
+    // The window's own component getting the keys back (the window activated again) hands
+    // them on to the menu.
+    editor.grabKeyboardFocus();
+    EXPECT_TRUE (overlay().hasKeyboardFocus (false));
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_EQ (overlay().popup, nullptr);
 
