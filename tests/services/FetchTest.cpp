@@ -170,11 +170,6 @@ TEST_F (Fetch, ASlowBodyIsAbandonedAtTheDeadline)
 
 TEST_F (Fetch, ASilentServerIsAbandonedAtTheDeadline)
 {
-   #if JUCE_WINDOWS
-    // Wine's WinINet does not give up a request that is waiting for the server when its handle
-    // is closed from another thread: the request (and the test) waits for the server instead.
-    GTEST_SKIP() << "Wine's WinINet ignores the cancel of a waiting request";
-   #endif
     LoopbackServer server ([] (auto&, auto&, const std::function<bool()>& shouldStop)
     {
         while (! shouldStop())
@@ -189,11 +184,6 @@ TEST_F (Fetch, ASilentServerIsAbandonedAtTheDeadline)
 
 TEST_F (Fetch, AskingTheThreadToExitCancelsTheRequest)
 {
-   #if JUCE_WINDOWS
-    // Wine's WinINet does not give up a request that is waiting for the server when its handle
-    // is closed from another thread: the request (and the test) waits for the server instead.
-    GTEST_SKIP() << "Wine's WinINet ignores the cancel of a waiting request";
-   #endif
     LoopbackServer server (dribble);
 
     struct Reader : juce::Thread
