@@ -160,6 +160,7 @@ ClapPlugin::~ClapPlugin()
     }
 
     editor.reset();
+    closedEditor.reset();
     if (processor != nullptr)
         processor->removeListener (this);
     parameters.reset();
@@ -426,6 +427,9 @@ void ClapPlugin::onMainThread()
 {
     const auto work = pendingWork.exchange (0);
 
+    if ((work & closedEditorWaits) != 0)
+        deleteClosedEditor();
+
     if ((work & updateFds) != 0 && loop != nullptr)
         loop->updateWatchedFds();
 
@@ -450,8 +454,22 @@ void ClapPlugin::onMainThread()
 void ClapPlugin::scheduleOnMainThread (MainThreadWork work)
 {
     pendingWork.fetch_or (work);
+    const HostCall call (*this);
     if (host.host != nullptr && host.host->request_callback != nullptr)
         host.host->request_callback (host.host);
+}
+
+ClapPlugin::HostCall::HostCall (ClapPlugin& ownerToUse)
+    : owner (ownerToUse), counted (juce::MessageManager::existsAndIsCurrentThread())
+{
+    if (counted)
+        ++owner.hostCallDepth;
+}
+
+ClapPlugin::HostCall::~HostCall()
+{
+    if (counted)
+        --owner.hostCallDepth;
 }
 
 //==============================================================================
@@ -629,7 +647,10 @@ bool ClapPlugin::isWindowApiSupported (const char* api, bool isFloating) const
 
 bool ClapPlugin::createEditor (const char* api, bool isFloating)
 {
-    if (editor != nullptr || ! isWindowApiSupported (api, isFloating))
+    deleteClosedEditor();
+
+    // The processor has one editor: a new one waits until the closed one is gone.
+    if (editor != nullptr || closedEditor != nullptr || ! isWindowApiSupported (api, isFloating))
         return false;
 
     if (loop == nullptr || ! loop->isDriven())
@@ -646,6 +667,7 @@ bool ClapPlugin::createEditor (const char* api, bool isFloating)
 
     editor = std::make_unique<EditorWindow> (*processor, [this] (uint32_t width, uint32_t height)
     {
+        const HostCall call (*this);
         if (host.gui != nullptr && host.gui->request_resize != nullptr)
             host.gui->request_resize (host.host, width, height);
     });
@@ -683,7 +705,27 @@ bool ClapPlugin::setEditorScale (double scale)
 
 void ClapPlugin::destroyEditor()
 {
-    editor.reset();
+    if (editor == nullptr)
+        return;
+
+    if (hostCallDepth == 0)
+    {
+        editor.reset();
+        return;
+    }
+
+    // The host closes the window from inside a call made from the editor's own code (a gesture
+    // telling it of a change, a resize request), which runs on once the host returns: the
+    // editor leaves the host's window now and is deleted once that call is over.
+    editor->leaveHostWindow();
+    closedEditor = std::move (editor);
+    scheduleOnMainThread (closedEditorWaits);
+}
+
+void ClapPlugin::deleteClosedEditor()
+{
+    if (hostCallDepth == 0)
+        closedEditor.reset();
 }
 
 bool ClapPlugin::editorSize (uint32_t& width, uint32_t& height) const
@@ -719,6 +761,7 @@ void ClapPlugin::askHostForFlush()
     if (processing)
         return;
 
+    const HostCall call (*this);
     if (host.params != nullptr && host.params->request_flush != nullptr)
         host.params->request_flush (host.host);
     else if (host.host != nullptr && host.host->request_process != nullptr)

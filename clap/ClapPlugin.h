@@ -78,6 +78,21 @@ public:
     HostEventLoop* eventLoop() noexcept { return loop.get(); }
 
 private:
+    /** Marks a call into the host made on the main thread, where the editor's own code may lie
+        below it on the stack. Any thread; counts on the main thread only. */
+    class HostCall
+    {
+    public:
+        explicit HostCall (ClapPlugin& ownerToUse);
+        ~HostCall();
+
+    private:
+        ClapPlugin& owner;
+        const bool counted;
+
+        JUCE_DECLARE_NON_COPYABLE (HostCall)
+    };
+
     /** Work that must reach the host on its main thread, collected from any thread. */
     enum MainThreadWork : uint32_t
     {
@@ -86,6 +101,7 @@ private:
         markDirty = 1 << 2,
         updateFds = 1 << 3,
         restartForLatency = 1 << 4,
+        closedEditorWaits = 1 << 5,
     };
 
     struct PortConfig
@@ -101,6 +117,8 @@ private:
     void noticeLatencyChange() noexcept;
     void requestRestartForLatency();
     void askHostForFlush();
+    /** Deletes an editor the host closed from inside a call of ours, once no such call runs. */
+    void deleteClosedEditor();
     int mainChannelCount() const;
     bool isOwnState (const juce::MemoryBlock& data);
 
@@ -119,6 +137,8 @@ private:
     std::unique_ptr<ParameterBridge> parameters;
     std::unique_ptr<HostEventLoop> loop;
     std::unique_ptr<EditorWindow> editor;
+    std::unique_ptr<EditorWindow> closedEditor; // out of the host's window, awaiting deletion
+    int hostCallDepth = 0; // calls into the host made on the main thread that have not returned
     std::vector<PortConfig> portConfigs;
 
     std::atomic<bool> active { false }, processing { false }, restartRequested { false };

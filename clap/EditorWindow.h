@@ -36,6 +36,10 @@ public:
 
     bool setVisible (bool shouldBeVisible);
 
+    /** Hides the editor and takes its window out of the host's at once; the editor itself lives
+        on until this object goes. */
+    void leaveHostWindow();
+
     /** Draws the editor at the host's scale (physical pixels per editor pixel, on top of the
         editor's own scale) in place of the display's; the host is asked for the new size when
         the window is embedded. */

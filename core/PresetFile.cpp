@@ -122,6 +122,23 @@ juce::String loadText (const juce::File& file)
     return juce::String::createStringFromData (data.getData(), (int) data.getSize());
 }
 
+bool writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    juce::FileOutputStream out (file);
+    if (! out.openedOk())
+        return false;
+
+    out.write (bytes.getData(), bytes.getSize());
+    out.flush(); // syncs on POSIX: a failure to store the bytes shows here
+    return out.getStatus().wasOk();
+}
+
+ByteWriter& byteWriter()
+{
+    static ByteWriter writer;
+    return writer;
+}
+
 juce::NamedValueSet readValues (const juce::XmlElement& element)
 {
     juce::NamedValueSet values;
@@ -213,7 +230,20 @@ bool write (const PresetLibrary::Entry& entry, const juce::String& category, con
     for (const auto& item : entry.values)
         values->setAttribute (item.name, (double) item.value);
 
-    return root.writeTo (file);
+    juce::MemoryOutputStream document;
+    root.writeTo (document);
+
+    // The temporary is deleted when this goes, unless it has replaced the file.
+    const juce::TemporaryFile temporary (file);
+    const auto& writer = byteWriter();
+    const auto written = writer != nullptr ? writer (temporary.getFile(), document.getMemoryBlock())
+                                           : writeBytes (temporary.getFile(), document.getMemoryBlock());
+    return written && temporary.overwriteTargetFileWithTemporary();
+}
+
+void setByteWriter (ByteWriter writer)
+{
+    byteWriter() = std::move (writer);
 }
 
 namespace

@@ -38,8 +38,17 @@ juce::File fileIn (const juce::File& folder, const juce::String& presetName, con
     XML declaration, nests over 64 elements deep, or its root is not "TARVOPreset". */
 bool read (const juce::File& file, PresetLibrary::Entry& entry);
 
-/** Writes entry's document (category as given) over file, atomically. */
+/** Writes entry's document (category as given) over file, atomically: the bytes go to a
+    temporary sibling that replaces file only once all of them are on disk. False when any step
+    failed; file is then as it was and no temporary is left. */
 bool write (const PresetLibrary::Entry& entry, const juce::String& category, const juce::File& file);
+
+/** How a document's bytes reach a (temporary) file: true when all of them were written. */
+using ByteWriter = std::function<bool (const juce::File&, const juce::MemoryBlock&)>;
+
+/** Puts another byte writer in place of the file system's, so that a full or read-only disk
+    can be brought about anywhere; an empty function restores the real one. Message thread. */
+void setByteWriter (ByteWriter writer);
 
 /** Every preset file below folder at any depth, not following symbolic links into a loop. */
 juce::Array<juce::File> findAll (const juce::File& folder);

@@ -18,6 +18,10 @@ constexpr const char* valueTag = "VALUE";
 constexpr const char* nameAttribute = "name";
 constexpr const char* valueAttribute = "val";
 constexpr int lockTimeoutMs = 3000;
+// Writers hold the lock for a few milliseconds. Once it has been held past lockTimeoutMs,
+// whoever holds it is stuck: later writes only wait this long, so that every change of a
+// setting does not freeze the caller (usually the message thread) for seconds again.
+constexpr int stuckLockTimeoutMs = 100;
 
 /** Excludes other processes (and other copies of this code in the same process, such as the
     second plug-in format in one host) from the settings file while it is read and replaced.
@@ -26,20 +30,20 @@ constexpr int lockTimeoutMs = 3000;
 class ProcessFileLock
 {
 public:
-    explicit ProcessFileLock (const juce::File& settings)
+    ProcessFileLock (const juce::File& settings, int timeoutMs)
     {
         settings.getParentDirectory().createDirectory();
        #if JUCE_WINDOWS
         const auto name = "OlvoSettings_" + juce::String::toHexString (settings.getFullPathName().toLowerCase().hashCode64());
         lock = std::make_unique<juce::InterProcessLock> (name);
-        locked = lock->enter (lockTimeoutMs);
+        locked = lock->enter (timeoutMs);
        #else
         const auto lockFile = settings.getFullPathName() + ".lock";
         fd = ::open (lockFile.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0)
             return;
 
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) lockTimeoutMs;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         for (;;)
         {
             if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
@@ -133,7 +137,8 @@ private:
     void synchronise (const juce::String& key, const Change* change)
     {
         auto& live = getAllProperties();
-        ProcessFileLock processLock (getFile());
+        ProcessFileLock processLock (getFile(), lockSeemsStuck ? stuckLockTimeoutMs : lockTimeoutMs);
+        lockSeemsStuck = ! processLock.isLocked();
         juce::StringPairArray onDisk (false);
         const auto disk = processLock.isLocked() ? readFromDisk (onDisk) : Disk::unreadable;
 
@@ -255,6 +260,7 @@ private:
     }
 
     juce::StringPairArray synced { false };
+    bool lockSeemsStuck = false;
 };
 
 struct Store

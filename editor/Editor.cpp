@@ -390,6 +390,9 @@ void TarvoEditor::mouseDown (const juce::MouseEvent& e)
 
 void TarvoEditor::toggleBypass()
 {
+    // Some hosts close the window from inside the calls that tell them of the change.
+    const juce::Component::SafePointer<TarvoEditor> alive (this);
+
     if (auto* bypass = processorRef.parameters.getParameter ("bypass"))
     {
         bypass->beginChangeGesture();
@@ -397,7 +400,8 @@ void TarvoEditor::toggleBypass()
         bypass->endChangeGesture();
     }
 
-    panel.repaint();
+    if (alive != nullptr)
+        panel.repaint();
 }
 
 bool TarvoEditor::keyPressed (const juce::KeyPress& key)

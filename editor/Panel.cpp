@@ -57,6 +57,40 @@ namespace
         g.drawImage (strip.getClippedImage ({ 0, frame * frameHeight, strip.getWidth(), frameHeight }), dest,
                      juce::RectanglePlacement::stretchToFit);
     }
+
+    /** Records a finished gesture that changed the value as one undo step named after the
+        parameter and its old and new value, and marks the preset modified. Needs no panel: the
+        host may have closed the window while the gesture ended. */
+    void recordEdit (TarvoProcessor& processor, juce::RangedAudioParameter& p, float start)
+    {
+        const auto id = p.getParameterID();
+        const auto now = plainValue (p);
+
+        // A gesture that ends where it started is no edit: no undo step, the preset stays as it was.
+        if (std::abs (start - now) <= 1.0e-6f)
+            return;
+
+        const auto& range = p.getNormalisableRange();
+        const auto oldText = withMinusSign (p.getText (range.convertTo0to1 (range.snapToLegalValue (start)), 0));
+        const auto newText = withMinusSign (p.getText (p.getValue(), 0));
+        const juce::String arrow (juce::CharPointer_UTF8 (" \xe2\x86\x92 "));
+        const auto text = p.getName (40) + " " + oldText + arrow + newText;
+
+        juce::NamedValueSet before, after;
+        before.set (id, start);
+        after.set (id, now);
+
+        // The value is already in place, so performing the step changes nothing and tells the host
+        // nothing; it only records the edit.
+        processor.undoManager.beginNewTransaction();
+        processor.undoManager.perform (new SetParamsAction (processor.parameters, std::move (before), std::move (after)),
+                                       undoTransactionName (text));
+
+        processor.presets.current.modified = true;
+
+        if (processor.presets.onChange)
+            processor.presets.onChange();
+    }
 } // namespace
 
 Panel::Panel (TarvoProcessor& processorToUse, SharedAssets& assetsToUse)
@@ -74,10 +108,7 @@ Panel::~Panel()
     // The window may close in the middle of a drag. The host must not be left with the parameter
     // in a gesture, and a value the drag has already changed stays undoable like any other edit.
     if (dragId.isNotEmpty())
-    {
         endGesture();
-        dragId.clear();
-    }
 }
 
 juce::uint32 Panel::millisecondCounter() const { return juce::Time::getMillisecondCounter(); }
@@ -190,39 +221,42 @@ void Panel::endGesture()
 {
     auto* p = parameterFor (dragId);
 
+    // Over before the host hears of it: a host that closes the window from its callback deletes
+    // this panel, whose destructor must not end the gesture a second time.
+    dragId.clear();
+
     if (p == nullptr)
         return;
 
+    const auto start = (float) (double) gestureStart[p->getParameterID()];
+    auto& owner = processor;
     p->endChangeGesture();
 
-    const auto id = p->getParameterID();
-    const auto start = (float) (double) gestureStart[id];
-    const auto now = plainValue (*p);
+    // The panel may be gone from here on.
+    recordEdit (owner, *p, start);
+}
 
-    // A gesture that ends where it started is no edit: no undo step, the preset stays as it was.
-    if (std::abs (start - now) <= 1.0e-6f)
-        return;
+bool Panel::editOnce (const juce::String& controlId, const std::function<void (juce::RangedAudioParameter&)>& change)
+{
+    auto* p = parameterFor (controlId);
 
-    const auto& range = p->getNormalisableRange();
-    const auto oldText = withMinusSign (p->getText (range.convertTo0to1 (range.snapToLegalValue (start)), 0));
-    const auto newText = withMinusSign (p->getText (p->getValue(), 0));
-    const juce::String arrow (juce::CharPointer_UTF8 (" \xe2\x86\x92 "));
-    const auto text = p->getName (40) + " " + oldText + arrow + newText;
+    if (p == nullptr)
+        return true;
 
-    juce::NamedValueSet before, after;
-    before.set (id, start);
-    after.set (id, now);
+    const juce::Component::SafePointer<Panel> alive (this);
+    dragId = controlId;
+    beginGesture (controlId);
 
-    // The value is already in place, so performing the step changes nothing and tells the host
-    // nothing; it only records the edit.
-    processor.undoManager.beginNewTransaction();
-    processor.undoManager.perform (new SetParamsAction (processor.parameters, std::move (before), std::move (after)),
-                                   undoTransactionName (text));
+    if (alive == nullptr)
+        return false;
 
-    processor.presets.current.modified = true;
+    change (*p);
 
-    if (processor.presets.onChange)
-        processor.presets.onChange();
+    if (alive == nullptr)
+        return false;
+
+    endGesture();
+    return alive != nullptr;
 }
 
 void Panel::setFromPointer (juce::RangedAudioParameter& p, float normalised, bool stepped)
@@ -252,12 +286,8 @@ void Panel::commitValue (const juce::String& controlId, float normalised)
     if (p == nullptr)
         return;
 
-    dragId = controlId;
-    beginGesture (controlId);
-    p->setValueNotifyingHost (normalised);
-    endGesture();
-    dragId.clear();
-    holdPill (controlId);
+    if (editOnce (controlId, [normalised] (juce::RangedAudioParameter& param) { param.setValueNotifyingHost (normalised); }))
+        holdPill (controlId);
 }
 
 void Panel::resetToDefault (const juce::String& controlId)
@@ -363,13 +393,7 @@ void Panel::mouseDown (const juce::MouseEvent& e)
     if (step >= 0)
     {
         if (auto* p = parameterFor (characterId); p != nullptr && choiceIndex (*p) != step)
-        {
-            dragId = characterId;
-            beginGesture (characterId);
-            setChoiceIndex (*p, step);
-            endGesture();
-            dragId.clear();
-        }
+            editOnce (characterId, [step] (juce::RangedAudioParameter& param) { setChoiceIndex (param, step); });
 
         return;
     }
@@ -377,6 +401,7 @@ void Panel::mouseDown (const juce::MouseEvent& e)
     if (id == "logo")
     {
         // Bypass is a comparison, not an edit: no undo step.
+        const juce::Component::SafePointer<Panel> alive (this);
         if (auto* bypass = processor.parameters.getParameter ("bypass"))
         {
             bypass->beginChangeGesture();
@@ -384,7 +409,8 @@ void Panel::mouseDown (const juce::MouseEvent& e)
             bypass->endChangeGesture();
         }
 
-        repaint();
+        if (alive != nullptr)
+            repaint();
         return;
     }
 
@@ -393,14 +419,7 @@ void Panel::mouseDown (const juce::MouseEvent& e)
 
     if (assets.findButton (id) != nullptr)
     {
-        if (auto* p = parameterFor (id))
-        {
-            dragId = id;
-            beginGesture (id);
-            p->setValueNotifyingHost (p->getValue() > 0.5f ? 0.0f : 1.0f);
-            endGesture();
-            dragId.clear();
-        }
+        editOnce (id, [] (juce::RangedAudioParameter& param) { param.setValueNotifyingHost (param.getValue() > 0.5f ? 0.0f : 1.0f); });
 
         return;
     }
@@ -421,9 +440,11 @@ void Panel::mouseDown (const juce::MouseEvent& e)
     dragId = id;
     dragMoved = false;
     dragStartValue = p->getValue();
+
+    const juce::Component::SafePointer<Panel> alive (this);
     beginGesture (id);
 
-    if (id != characterId)
+    if (alive != nullptr && id != characterId)
         showPill (id);
 }
 
@@ -475,14 +496,20 @@ void Panel::mouseUp (const juce::MouseEvent&)
     if (dragId.isEmpty())
         return;
 
+    const juce::Component::SafePointer<Panel> alive (this);
+
     // A click on the character knob without moving steps to the next character.
     if (dragId == characterId && ! dragMoved)
         if (auto* p = parameterFor (characterId))
             setChoiceIndex (*p, (choiceIndex (*p) + 1) % 4);
 
+    if (alive == nullptr)
+        return;
+
     endGesture();
-    dragId.clear();
-    pillUntil = millisecondCounter() + pillAfterDragMs;
+
+    if (alive != nullptr)
+        pillUntil = millisecondCounter() + pillAfterDragMs;
 }
 
 void Panel::mouseDoubleClick (const juce::MouseEvent& e)
@@ -510,29 +537,28 @@ void Panel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDet
     if (c == 0.0f)
         return;
 
-    dragId = id;
-    beginGesture (id);
-
-    if (p->isDiscrete())
+    const auto fine = e.mods.isShiftDown();
+    const auto turned = editOnce (id, [c, fine] (juce::RangedAudioParameter& param)
     {
-        const auto intervals = juce::jmax (1, p->getNumSteps() - 1);
-        const auto index = juce::roundToInt (p->getValue() * (float) intervals);
-        const auto target = c > 0.0f ? index + 1 : index - 1;
-        setFromPointer (*p, (float) target / (float) intervals, true);
-    }
-    else
-    {
-        const auto step = e.mods.isShiftDown() ? 0.02f : 0.08f;
-        const auto value = p->getValue();
-        const auto v = juce::jlimit (0.0f, 1.0f, value + step * c);
+        if (param.isDiscrete())
+        {
+            const auto intervals = juce::jmax (1, param.getNumSteps() - 1);
+            const auto index = juce::roundToInt (param.getValue() * (float) intervals);
+            const auto target = c > 0.0f ? index + 1 : index - 1;
+            setFromPointer (param, (float) target / (float) intervals, true);
+        }
+        else
+        {
+            const auto value = param.getValue();
+            const auto v = juce::jlimit (0.0f, 1.0f, value + (fine ? 0.02f : 0.08f) * c);
 
-        if (std::abs (v - value) > 1.0e-7f)
-            p->setValueNotifyingHost (v);
-    }
+            if (std::abs (v - value) > 1.0e-7f)
+                param.setValueNotifyingHost (v);
+        }
+    });
 
-    endGesture();
-    dragId.clear();
-    holdPill (id);
+    if (turned)
+        holdPill (id);
 }
 
 //==============================================================================

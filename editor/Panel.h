@@ -80,8 +80,10 @@ public:
     /** Starts a host gesture on the control's parameter and remembers its value, so that
         endGesture can record the change. */
     void beginGesture (const juce::String& controlId);
-    /** Ends the gesture of the control in progress (dragId); a changed value becomes one undo
-        step named after the parameter and its old and new value, and marks the preset modified. */
+    /** Ends the gesture of the control in progress (dragId, which is cleared); a changed value
+        becomes one undo step named after the parameter and its old and new value, and marks the
+        preset modified. The host may close the window while the gesture ends: the panel may be
+        gone when this returns. */
     void endGesture();
 
     /** The control at a point (panel coordinates), or the empty id. */
@@ -123,8 +125,12 @@ protected:
     juce::Array<int> knobsAwaitingStrips; // layout indices of knobs a paint left out
 
 private:
-    void setFromPointer (juce::RangedAudioParameter& p, float normalised, bool stepped);
-    void setChoiceIndex (juce::RangedAudioParameter& p, int index);
+    static void setFromPointer (juce::RangedAudioParameter& p, float normalised, bool stepped);
+    static void setChoiceIndex (juce::RangedAudioParameter& p, int index);
+    /** One edit as a whole host gesture: begins it, lets change set the value, ends it (with its
+        undo step). Hosts may close the window from inside the calls that tell them of the
+        change: false when that deleted the panel, which the caller must then leave untouched. */
+    bool editOnce (const juce::String& controlId, const std::function<void (juce::RangedAudioParameter&)>& change);
     void commitValue (const juce::String& controlId, float normalised);
     void showPill (const juce::String& knobId);
     /** Shows the knob's pill for the time after an edit. */

@@ -85,8 +85,10 @@ cp "$built/jconfig.h" "$jpeg_source/jpeglib.h" "$jpeg_source/jmorecfg.h" "$jpeg_
 sed -i 's|^#ifndef __RPCNDR_H__.*$|#if 1 /* always: also inside a namespace that includes this */|' "$prefix/include/jconfig.h"
 
 if [ "$with_benchmark" = "benchmark" ]; then
-  build_target "$(echo "$work"/src/benchmark-*/)" install -DBENCHMARK_ENABLE_TESTING=OFF \
-    -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF -DBUILD_SHARED_LIBS=OFF
+  # The source package has no git history to take the version from; Debian's own rules pass it.
+  build_target "$(echo "$work"/src/benchmark-*/)" install -DGIT_VERSION=1.7.1 \
+    -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+    -DBENCHMARK_ENABLE_WERROR=OFF -DBUILD_SHARED_LIBS=OFF
 fi
 
 rm -rf "$work"

@@ -178,7 +178,13 @@ const void* ClapTestHost::hostExtension (const clap_host_t* h, const char* id)
                 ++from (host).valueRescans;
         },
         [] (const clap_host_t*, clap_id, clap_param_clear_flags) {},
-        [] (const clap_host_t* host) { ++from (host).flushRequests; },
+        [] (const clap_host_t* host)
+        {
+            auto& self = from (host);
+            ++self.flushRequests;
+            if (self.duringRequest != nullptr)
+                self.duringRequest();
+        },
     };
     static const clap_host_latency_t latency { [] (const clap_host_t* host) { ++from (host).latencyChanges; } };
     static const clap_host_state_t state { [] (const clap_host_t* host) { ++from (host).dirtyMarks; } };
@@ -186,7 +192,10 @@ const void* ClapTestHost::hostExtension (const clap_host_t* h, const char* id)
         [] (const clap_host_t*) {},
         [] (const clap_host_t* host, uint32_t width, uint32_t height)
         {
-            from (host).resizeRequests.emplace_back (width, height);
+            auto& self = from (host);
+            self.resizeRequests.emplace_back (width, height);
+            if (self.duringRequest != nullptr)
+                self.duringRequest();
             return true;
         },
         [] (const clap_host_t*) { return false; },

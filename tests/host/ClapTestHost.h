@@ -151,6 +151,9 @@ public:
     std::map<clap_id, uint32_t> timers;
     std::map<int, clap_posix_fd_flags_t> fds;
     bool offerTimersAndFds = true;
+    /** Run inside each flush and resize request, after it is counted: a host that acts on them
+        at once. */
+    std::function<void()> duringRequest;
 
 private:
     static ClapTestHost& from (const clap_host_t* host);
