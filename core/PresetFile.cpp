@@ -1,5 +1,7 @@
 #include "core/PresetFile.h"
 
+#include "platform/FolderIdentity.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -249,12 +251,42 @@ void setByteWriter (ByteWriter writer)
     byteWriter() = std::move (writer);
 }
 
+namespace
+{
+/** Adds the preset files in folder and below it to found, searching each folder once. A link or
+    junction back to a folder already searched would repeat it without end; it is recognised by
+    its resolved path, which the framework's own guard does not learn on Windows. */
+void collect (const juce::File& folder, juce::StringArray& searched, juce::Array<juce::File>& found)
+{
+    const auto resolved = olvo::platform::resolvedFolderPath (folder);
+    if (resolved.isEmpty() || searched.contains (resolved))
+        return;
+
+    searched.add (resolved);
+    const auto pattern = juce::String ("*") + extension;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto& file = entry.getFile();
+
+        if (entry.isDirectory())
+            collect (file, searched, found);
+        else if (file.getFileName().matchesWildcard (pattern, ! juce::File::areFileNamesCaseSensitive()))
+            found.add (file);
+    }
+}
+} // namespace
+
 juce::Array<juce::File> findAll (const juce::File& folder)
 {
-    if (! folder.isDirectory())
-        return {};
+    juce::Array<juce::File> found;
 
-    return folder.findChildFiles (juce::File::findFiles, true, juce::String ("*") + extension,
-                                  juce::File::FollowSymlinks::noCycles);
+    if (folder.isDirectory())
+    {
+        juce::StringArray searched;
+        collect (folder, searched, found);
+    }
+
+    return found;
 }
 } // namespace tarvo::PresetFile

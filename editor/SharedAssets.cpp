@@ -1,18 +1,19 @@
 #include "editor/SharedAssets.h"
 
 #include "editor/ResourceCatalogue.h"
+#include "kit/FontRegistry.h"
 #include "kit/Palette.h"
 
 namespace tarvo::ui
 {
 namespace
 {
-    juce::Typeface::Ptr typefaceFrom (const char* resourceName)
+    juce::Typeface::Ptr typefaceFrom (const char* fileName)
     {
         int numBytes = 0;
 
-        if (auto* data = productResource (resourceName, numBytes); data != nullptr && numBytes > 0)
-            return juce::Typeface::createSystemTypefaceFor (data, (size_t) numBytes);
+        if (auto* data = productResourceByFileName (fileName, numBytes); data != nullptr && numBytes > 0)
+            return olvo::createCatalogueTypeface (data, (size_t) numBytes, fileName);
 
         return {};
     }
@@ -106,10 +107,10 @@ std::shared_ptr<SharedAssets> SharedAssets::get()
 
 SharedAssets::SharedAssets()
 {
-    semiBoldFace = typefaceFrom ("BarlowSemiBold_ttf");
-    regularFace = typefaceFrom ("BarlowRegular_ttf");
-    condensedSemiBoldFace = typefaceFrom ("BarlowCondensedSemiBold_ttf");
-    condensedBlackFace = typefaceFrom ("BarlowCondensedBlack_ttf");
+    semiBoldFace = typefaceFrom ("Barlow-SemiBold.ttf");
+    regularFace = typefaceFrom ("Barlow-Regular.ttf");
+    condensedSemiBoldFace = typefaceFrom ("BarlowCondensed-SemiBold.ttf");
+    condensedBlackFace = typefaceFrom ("BarlowCondensed-Black.ttf");
 
     int numBytes = 0;
     const auto* layoutText = productResource ("layout_json", numBytes);

@@ -29,7 +29,57 @@ const char* const fontResourceFileNames[7] = {
 namespace
 {
     constexpr EmbeddedCatalogue fontCatalogue { fontResourceNames, fontResourceFileNames, 7 };
-}
+
+    struct Cut
+    {
+        const char* fileName;
+        const char* family;
+        const char* style;
+    };
+
+    constexpr Cut cuts[] = {
+        { "Barlow-Bold.ttf", "Barlow", "Bold" },
+        { "Barlow-Regular.ttf", "Barlow", "Regular" },
+        { "Barlow-SemiBold.ttf", "Barlow", "SemiBold" },
+        { "BarlowCondensed-Black.ttf", "Barlow Condensed", "Black" },
+        { "BarlowCondensed-Bold.ttf", "Barlow Condensed", "Bold" },
+        { "BarlowCondensed-Regular.ttf", "Barlow Condensed", "Regular" },
+        { "BarlowCondensed-SemiBold.ttf", "Barlow Condensed", "SemiBold" },
+    };
+
+    /** A system typeface under the family and style names of its catalogue file. Each system
+        names a face loaded from memory its own way, and fonts, caches and lookups go by these
+        names; everything drawn and measured is the system typeface's. */
+    class NamedTypeface final : public juce::Typeface
+    {
+    public:
+        NamedTypeface (const Cut& cut, juce::Typeface::Ptr systemFace)
+            : juce::Typeface (cut.family, cut.style), face (std::move (systemFace))
+        {
+        }
+
+        bool isSuitableForFont (const juce::Font& font) const override { return face->isSuitableForFont (font); }
+        float getAscent() const override { return face->getAscent(); }
+        float getDescent() const override { return face->getDescent(); }
+        float getHeightToPointsFactor() const override { return face->getHeightToPointsFactor(); }
+        float getStringWidth (const juce::String& text) override { return face->getStringWidth (text); }
+        bool getOutlineForGlyph (int glyph, juce::Path& path) override { return face->getOutlineForGlyph (glyph, path); }
+        bool isHinted() const override { return face->isHinted(); }
+
+        void getGlyphPositions (const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& xOffsets) override
+        {
+            face->getGlyphPositions (text, glyphs, xOffsets);
+        }
+
+        juce::EdgeTable* getEdgeTableForGlyph (int glyph, const juce::AffineTransform& transform, float fontHeight) override
+        {
+            return face->getEdgeTableForGlyph (glyph, transform, fontHeight);
+        }
+
+    private:
+        const juce::Typeface::Ptr face;
+    };
+} // namespace
 
 const char* fontResource (const char* name, int& numBytes)
 {
@@ -51,12 +101,26 @@ juce::Typeface::Ptr loadTypeface (const juce::String& fileName)
         int numBytes = 0;
 
         if (auto* data = fontResource (name, numBytes); data != nullptr && numBytes > 0)
-            return juce::Typeface::createSystemTypefaceFor (data, (size_t) numBytes);
+            return createCatalogueTypeface (data, (size_t) numBytes, fileName);
 
         return {};
     }
 
     return {};
+}
+
+juce::Typeface::Ptr createCatalogueTypeface (const void* data, size_t numBytes, const juce::String& fileName)
+{
+    auto systemFace = juce::Typeface::createSystemTypefaceFor (data, numBytes);
+
+    if (systemFace == nullptr)
+        return {};
+
+    for (const auto& cut : cuts)
+        if (fileName == cut.fileName)
+            return new NamedTypeface (cut, std::move (systemFace));
+
+    return systemFace;
 }
 
 namespace

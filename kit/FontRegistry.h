@@ -17,8 +17,15 @@ const char* fontResource (const char* name, int& numBytes);
 const char* fontResourceFileName (const char* name);
 
 /** Makes a new typeface from the catalogue entry whose source file name is `fileName`; null when
-    there is none. Any thread. */
+    there is none. The typeface is named as createCatalogueTypeface names it. Any thread. */
 juce::Typeface::Ptr loadTypeface (const juce::String& fileName);
+
+/** Makes a typeface from the bytes of a font file, as the system loads it. When `fileName` is
+    one of the catalogue's source file names, the typeface reports that file's family and style
+    ("Barlow-Bold.ttf" gives "Barlow" and "Bold"), whatever names the system reads from the file
+    (GDI reads "Barlow Bold" and no style); its glyphs and metrics stay the system typeface's.
+    Any other file name keeps the system's names. Any thread. */
+juce::Typeface::Ptr createCatalogueTypeface (const void* data, size_t numBytes, const juce::String& fileName);
 
 /** The seven faces of the registry. */
 enum class FontFace

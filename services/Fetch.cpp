@@ -2,6 +2,7 @@
 
 #include "services/ProductInfo.h"
 #include "platform/SystemInfo.h"
+#include "platform/WebStream.h"
 
 #include <atomic>
 
@@ -85,7 +86,7 @@ juce::String readAnswer (GiveUp&& shouldGiveUp, ReadSome&& readSome)
 class FetchGuard final : private juce::Thread
 {
 public:
-    FetchGuard (juce::WebInputStream& streamToWatch, const StopRule& stopRule)
+    FetchGuard (platform::WebStream& streamToWatch, const StopRule& stopRule)
         : juce::Thread (juce::String (productCode) + " fetch guard"),
           stream (streamToWatch),
           rule (stopRule)
@@ -120,7 +121,7 @@ private:
         }
     }
 
-    juce::WebInputStream& stream;
+    platform::WebStream& stream;
     const StopRule& rule;
     std::atomic<bool> cancelled { false };
 };
@@ -193,7 +194,7 @@ juce::String fetchText (const juce::URL& url, const juce::String& body, int time
     if (isPost)
         headers << "\r\nContent-Type: application/json";
 
-    juce::WebInputStream stream (isPost ? url.withPOSTData (body) : url, isPost);
+    platform::WebStream stream (isPost ? url.withPOSTData (body) : url, isPost);
     stream.withExtraHeaders (headers);
     stream.withNumRedirectsToFollow (maxRedirects);
 

@@ -11,14 +11,16 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARVO_BUILD_TESTS=ON \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
 cmake --build "$build" --parallel "$(nproc)"
 
+# The window manager makes each of Wine's windows fill the screen, and Wine keeps a window within
+# it: the screen is large enough for the editor at its largest scale (2080 x 720).
 source "$root/tools/virtual-display.sh"
-start_virtual_display 200
+start_virtual_display 200 2400x1200
 
 # Tests never touch the real home folder, nor a Wine prefix of the developer's.
 export HOME="$build/home"
 export TARVO_WINEPREFIX="$build/wineprefix"
 export WINEPREFIX="$TARVO_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-trap 'wineserver -k 2>/dev/null || true; stop_virtual_display' EXIT
+trap 'kill "${tls_pid:-}" 2>/dev/null || true; wineserver -k 2>/dev/null || true; stop_virtual_display' EXIT
 mkdir -p "$HOME"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
@@ -30,17 +32,31 @@ fi
 wineserver -p 2>/dev/null || true  # one may already be up for this prefix
 wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 
-# Known to fail under Wine, each still to be mended (the Linux suite runs them all):
-# - faces loaded from memory report "Barlow Bold" with no style through GDI, where the registry
-#   expects the family "Barlow" and the style "Bold";
-# - a chip's hit area follows the GDI text width, so a click 4 px beside "Filter 1" lands on the
-#   next chip;
-# - on a real Wine window the covered screen area is the window's, not the whole screen's;
-# - a CLAP text cut off inside a UTF-8 sequence still reads as a number in the Windows build.
-known_failures='^(FontRegistry\.LoadTypefaceFindsCatalogueFilesOnly|FontRegistry\.EachFaceIsItsOwnCutAndSharedByAllCallers'
-known_failures+='|SharedAssets\.FontsByStyleKey|MenuPopupTest\.ChipsAreHitUpTo4PxBesideTheirText'
-known_failures+='|GlassHosting\.OnARealWindowEveryWayOutHandsTheFocusBackToTheEditor'
-known_failures+='|ClapPlugin\.TextToValueReadsOnlyWhatTheParameterCanRead)$'
+# Wine cannot make a symbolic link for a Windows program, but shows a Unix one as a Windows link:
+# the preset scan's loop test gets its folder, with a link back up to it, from here.
+loop="$build/symlink-loop"
+rm -rf "$loop"
+mkdir -p "$loop/Mix Bus"
+printf '<TARVOPreset name="Real" category="Mix Bus"/>' >"$loop/Mix Bus/Real.tqpreset"
+ln -s .. "$loop/Mix Bus/loop"
+export TARVO_TEST_SYMLINK_LOOP="Z:$loop"
+
+# Wine starts the machine's openssl for a Windows program but never signals its end: the
+# certificate test finds its TLS server, with a self-signed certificate, started here.
+tls="$build/tls"
+rm -rf "$tls"
+mkdir -p "$tls"
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$tls/key.pem" -out "$tls/cert.pem" -days 1 \
+  -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1
+for _ in 1 2 3 4 5; do
+  tls_port=$(( 20000 + RANDOM % 20000 ))
+  openssl s_server -accept "127.0.0.1:$tls_port" -cert "$tls/cert.pem" -key "$tls/key.pem" -www -quiet \
+    </dev/null >/dev/null 2>&1 &
+  tls_pid=$!
+  for _ in $(seq 50); do (exec 3<>"/dev/tcp/127.0.0.1/$tls_port") 2>/dev/null && break; sleep 0.1; done
+  kill -0 "$tls_pid" 2>/dev/null && break # else the port was taken: another one
+done
+export TARVO_TEST_TLS_SERVER="127.0.0.1:$tls_port"
 
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -E "$known_failures"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 900

@@ -1,6 +1,7 @@
 # Sourced by the test scripts: starts a private X display with a window manager for window tests
-# (never the developer's own display) and exports DISPLAY. stop_virtual_display ends all it
-# started; the caller's EXIT trap calls it.
+# (never the developer's own display) and exports DISPLAY. Arguments: the lowest display number to
+# pick from and the screen size (1600x1000). stop_virtual_display ends all it started; the
+# caller's EXIT trap calls it.
 #
 # The display also gets an XSETTINGS manager with the scale factor and theme set. Without them
 # JUCE's display code asks /usr/bin/gsettings by forking the test process, and a fork of a
@@ -8,10 +9,11 @@
 # a lock another thread held, leaving a copy of the test running that never becomes gsettings.
 start_virtual_display() {
   local first="${1:-90}"
+  local size="${2:-1600x1000}"
   local display_number
   for _ in $(seq 10); do
     display_number=$(( first + RANDOM % 100 ))
-    Xvfb ":$display_number" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$display_number" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
     export DISPLAY=":$display_number"
     for _ in $(seq 50); do

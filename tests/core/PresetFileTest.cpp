@@ -484,17 +484,23 @@ TEST_F (PresetFileTest, HostileFilesAreRefusedOrDefused)
 TEST_F (PresetFileTest, ScanDoesNotLoopThroughSymbolicLinks)
 {
     writeFile ("Mix Bus/Real.tqpreset", "<TARVOPreset name=\"Real\" category=\"Mix Bus\"/>");
-    const bool linked = folders.presetFolder().createSymbolicLink (categoryFolder().getChildFile ("loop"), true);
+    bool linked = folders.presetFolder().createSymbolicLink (categoryFolder().getChildFile ("loop"), true);
    #if JUCE_WINDOWS
-    // Making a link needs a privilege on Windows, and Wine cannot make one at all.
+    // Making a link needs a privilege on Windows, and Wine cannot make one at all: the Windows
+    // test run (tools/run-windows-tests.sh) prepares the same folder with a Unix link, which Wine
+    // shows as a Windows one.
     if (! linked)
-        GTEST_SKIP() << "no symbolic link could be made";
+    {
+        const juce::File prepared (juce::SystemStats::getEnvironmentVariable ("TARVO_TEST_SYMLINK_LOOP", {}));
+        linked = prepared.getChildFile ("Mix Bus/loop").isSymbolicLink();
+        PresetLibrary::setUserPresetFolderOverride (prepared);
+    }
    #endif
-    ASSERT_TRUE (linked);
+    ASSERT_TRUE (linked) << "no symbolic link could be made";
 
     presets.rescan();
-    EXPECT_GE (countOf ("U:Mix Bus/Real"), 1);
-    EXPECT_LE (presets.items.size(), 38 + 2);
+    EXPECT_EQ (countOf ("U:Mix Bus/Real"), 1);
+    EXPECT_EQ (presets.items.size(), 38 + 1);
 }
 
 TEST_F (PresetFileTest, AFolderThatCannotBeCreatedIsReported)

@@ -408,8 +408,12 @@ TEST_F (GlassHosting, OnARealWindowEveryWayOutHandsTheFocusBackToTheEditor)
             ASSERT_NE (glass, nullptr);
             ASSERT_TRUE (pumpUntil ([&] { return glass->hasKeyboardFocus (true); }));
 
+            // The glass covers all that the editor shows. A window manager may give the window
+            // more room than the editor asks for (under Wine the test's window fills the
+            // screen), which the editor leaves empty.
             const auto covered = glass->getScreenBounds();
-            const auto screen = window.getScreenBounds();
+            const auto screen = window.getContent().getScreenBounds();
+            EXPECT_EQ (screen.getWidth(), juce::roundToInt (1040.0f * s));
             EXPECT_NEAR (covered.getX(), screen.getX(), 1);
             EXPECT_NEAR (covered.getY(), screen.getY(), 1);
             EXPECT_NEAR (covered.getRight(), screen.getRight(), 1);

@@ -301,7 +301,9 @@ TEST_F (MenuPopupTest, ChipsAreHitUpTo4PxBesideTheirText)
         { "4 px left of the first", [] (auto& a) { return a[0].getX() - 4.0f; }, "Filter 0" },
         { "5 px left of the first", [] (auto& a) { return a[0].getX() - 5.0f; }, "" },
         { "4 px right of the last", [] (auto& a) { return a[2].getRight() + 4.0f; }, "Filter 2" },
-        { "just after the second", [] (auto& a) { return a[1].getRight() + 1.0f; }, "Filter 1" },
+        // Past the second's text, nearer it than the third's margin: where that lies follows the
+        // width of the separator, which each system's text measures its own way.
+        { "after the second, beyond the third's margin", [] (auto& a) { return (a[1].getRight() + a[2].getX() - 4.0f) / 2.0f; }, "Filter 1" },
         { "just before the third", [] (auto& a) { return a[2].getX() - 1.0f; }, "Filter 2" },
         { "mid-separator (within 4 px of both)", [] (auto& a) { return (a[0].getRight() + a[1].getX()) / 2.0f; }, "Filter 1" },
         { "on the label", [] (auto&) { return 30.0f; }, "" },
@@ -315,6 +317,7 @@ TEST_F (MenuPopupTest, ChipsAreHitUpTo4PxBesideTheirText)
         const auto& areas = menu.chipAreas.at (0);
         ASSERT_EQ (areas.size(), 3);
         ASSERT_LE (areas[1].getX() - areas[0].getRight(), 8.0f) << "the separator's middle is 4 px from both chips";
+        ASSERT_GT (areas[2].getX() - areas[1].getRight(), 4.0f) << "the third chip's margin reaches over the second's text";
 
         release (menu, { c.x (areas), top (menu, 0) + 10.0f });
         const juce::String expected (c.expected);

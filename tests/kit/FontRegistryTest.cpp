@@ -87,3 +87,44 @@ TEST (FontRegistry, UiFontTrackingIsTheKerningFactor)
     // Tracking widens every letter by the factor times the height.
     EXPECT_NEAR (tracked.getStringWidthFloat ("ABCD") - plain.getStringWidthFloat ("ABCD"), 4 * 0.12f * 11.5f, 0.01f);
 }
+
+TEST (FontRegistry, CatalogueNamesAreTheOnlyChangeToTheSystemFace)
+{
+    int size = 0;
+    const auto* data = olvo::fontResource ("BarlowCondensedBlack_ttf", size);
+    ASSERT_NE (data, nullptr);
+    const auto system = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+    const auto named = olvo::createCatalogueTypeface (data, (size_t) size, "BarlowCondensed-Black.ttf");
+    ASSERT_NE (system, nullptr);
+    ASSERT_NE (named, nullptr);
+    EXPECT_EQ (named->getName() + " " + named->getStyle(), "Barlow Condensed Black");
+
+    // Another file name keeps the system's names.
+    const auto other = olvo::createCatalogueTypeface (data, (size_t) size, "Other.ttf");
+    ASSERT_NE (other, nullptr);
+    EXPECT_EQ (other->getName() + "|" + other->getStyle(), system->getName() + "|" + system->getStyle());
+
+    // What is drawn is the embedded face's, pixel for pixel.
+    const auto draw = [] (juce::Typeface::Ptr face)
+    {
+        juce::Image image (juce::Image::ARGB, 160, 40, true);
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::white);
+        g.setFont (juce::Font (face).withHeight (24.0f));
+        g.drawSingleLineText ("TARVO 4:1", 4, 30);
+        return image;
+    };
+
+    const auto expected = draw (system), actual = draw (named);
+    int differing = 0, inked = 0;
+
+    for (int y = 0; y < expected.getHeight(); ++y)
+        for (int x = 0; x < expected.getWidth(); ++x)
+        {
+            differing += expected.getPixelAt (x, y) != actual.getPixelAt (x, y) ? 1 : 0;
+            inked += expected.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+        }
+
+    EXPECT_GT (inked, 100);
+    EXPECT_EQ (differing, 0);
+}

@@ -79,12 +79,6 @@ TEST (FeedFault, ACheckAgainstAMisbehavingServerGivesUpInTimeWhileTheWindowKeeps
     for (const auto& misbehaviour : misbehaviours)
     {
         SCOPED_TRACE (misbehaviour.what);
-       #if JUCE_WINDOWS
-        // Wine's WinINet does not give up a read that waits for a silent server when its handle
-        // is closed from another thread.
-        if (misbehaviour.silentAtTheEnd)
-            continue;
-       #endif
         LoopbackServer server (misbehaviour.handler);
         ASSERT_TRUE (server.isListening());
         olvo::settings::settingsFile()->setValue ("updateUrl", server.url ("/updates/tarvo-quelm.json"));

@@ -170,11 +170,6 @@ TEST_F (Fetch, ASlowBodyIsAbandonedAtTheDeadline)
 
 TEST_F (Fetch, ASilentServerIsAbandonedAtTheDeadline)
 {
-   #if JUCE_WINDOWS
-    // Wine's WinINet does not give up a request that is waiting for the server when its handle
-    // is closed from another thread: the request (and the test) waits for the server instead.
-    GTEST_SKIP() << "Wine's WinINet ignores the cancel of a waiting request";
-   #endif
     LoopbackServer server ([] (auto&, auto&, const std::function<bool()>& shouldStop)
     {
         while (! shouldStop())
@@ -189,11 +184,6 @@ TEST_F (Fetch, ASilentServerIsAbandonedAtTheDeadline)
 
 TEST_F (Fetch, AskingTheThreadToExitCancelsTheRequest)
 {
-   #if JUCE_WINDOWS
-    // Wine's WinINet does not give up a request that is waiting for the server when its handle
-    // is closed from another thread: the request (and the test) waits for the server instead.
-    GTEST_SKIP() << "Wine's WinINet ignores the cancel of a waiting request";
-   #endif
     LoopbackServer server (dribble);
 
     struct Reader : juce::Thread
@@ -219,6 +209,7 @@ TEST_F (Fetch, AskingTheThreadToExitCancelsTheRequest)
     EXPECT_EQ (reader.result, "");
 }
 
+#if ! JUCE_WINDOWS
 namespace
 {
 bool runToEnd (const juce::StringArray& arguments)
@@ -242,14 +233,21 @@ bool waitUntilConnectable (int port, juce::ChildProcess& server)
     return false;
 }
 } // namespace
+#endif
 
 TEST_F (Fetch, ASelfSignedCertificateIsRefused)
 {
    #if JUCE_WINDOWS
-    // The certificate and the TLS server come from the system's openssl, a Linux program here
-    // that cannot read the Windows paths of the test's files.
-    GTEST_SKIP() << "needs openssl for Windows";
-   #endif
+    // Under Wine the server would be the machine's openssl, which a Windows program can start but
+    // not wait for (Wine never signals its end): the Windows test run (tools/run-windows-tests.sh)
+    // serves a self-signed certificate with it and names the address.
+    const juce::URL prepared ("https://" + juce::SystemStats::getEnvironmentVariable ("TARVO_TEST_TLS_SERVER", {}) + "/");
+    ASSERT_GT (prepared.getPort(), 0) << "TARVO_TEST_TLS_SERVER names no server";
+
+    EXPECT_EQ (fetchText (prepared, {}, 5000), "");
+    juce::StreamingSocket stillThere; // refused by us, not by a dead server
+    EXPECT_TRUE (stillThere.connect (prepared.getDomain(), prepared.getPort(), 1000));
+   #else
     const juce::File openssl ("/usr/bin/openssl");
 
     if (! openssl.existsAsFile())
@@ -282,6 +280,7 @@ TEST_F (Fetch, ASelfSignedCertificateIsRefused)
     server.kill();
     server.waitForProcessToFinish (5000);
     folder.deleteRecursively();
+   #endif
 }
 
 namespace

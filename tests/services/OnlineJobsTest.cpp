@@ -95,11 +95,6 @@ TEST_F (OnlineJobs, StopEndsARunningJobWithinTheWait)
 
 TEST_F (OnlineJobs, StopCancelsAFetchThatWouldRunForAMinute)
 {
-   #if JUCE_WINDOWS
-    // Wine's WinINet does not give up a request that is waiting for the server when its handle
-    // is closed from another thread: the request (and the test) waits for the server instead.
-    GTEST_SKIP() << "Wine's WinINet ignores the cancel of a waiting request";
-   #endif
     tarvo::test::setEnvironment ("no_proxy", "127.0.0.1,localhost");
     tarvo::test::LoopbackServer server ([] (juce::StreamingSocket& socket, auto&, const std::function<bool()>& shouldStop)
     {
