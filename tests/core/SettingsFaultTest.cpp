@@ -114,7 +114,7 @@ TEST (SettingsFaultChild, HoldsTheLockUntilReleased)
     olvo::settings::setOverridePath (folder.getChildFile ("settings.xml").getFullPathName());
 
     // The change of a read-modify-write runs with the lock held.
-    olvo::settings::modifyValue ("holder", [&folder] (const juce::String&)
+    olvo::settings::modifyValue ("holder", [folder] (const juce::String&)
     {
         folder.getChildFile ("holding").create();
         for (int waited = 0; waited < longestHoldMs && ! folder.getChildFile ("release").exists(); waited += 10)

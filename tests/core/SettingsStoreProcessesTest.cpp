@@ -48,7 +48,7 @@ TEST (SettingsStoreWriter, ChangesItsOwnValuesManyTimes)
         s->setValue (name + "_last", round);    // one key overwritten every round
         s->setValue (name + "_scratch", round); // set, then removed
         s->removeValue (name + "_scratch");
-        modifyValue (sharedList, [&key] (const juce::String& current)
+        modifyValue (sharedList, [key] (const juce::String& current)
                      { return current.isEmpty() ? key : current + "\n" + key; });
     }
     setOverridePath ({});

@@ -283,7 +283,7 @@ TEST (SettingsStoreChild, WritesItsOwnKeys)
     {
         const auto key = name + "_" + juce::String (i);
         settingsFile()->setValue (key, i);
-        modifyValue ("favourites", [&key] (const juce::String& current)
+        modifyValue ("favourites", [key] (const juce::String& current)
                      { return current.isEmpty() ? key : current + "\n" + key; });
     }
     setOverridePath ({});
