@@ -8,6 +8,7 @@
 #include "core/SettingsStore.h"
 #include "support/HostedVst3.h"
 #include "support/PrivateHome.h"
+#include "support/QuietHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
@@ -27,18 +28,6 @@ namespace
 constexpr int openings = 50;
 constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
-
-/** A private home whose settings hold no window scale (100 %) and switch the update check off,
-    so that the plug-in opens no connection of its own. */
-struct QuietHome : PrivateHome
-{
-    QuietHome()
-    {
-        juce::PropertiesFile settings (olvo::settings::defaultSettingsFile(), olvo::settings::settingsOptions());
-        settings.setValue ("checkForUpdates", false);
-        settings.saveIfNeeded();
-    }
-};
 
 /** Calls render with the block number over and over on its own thread, about as often as a
     host's audio thread would, until it is destroyed. */

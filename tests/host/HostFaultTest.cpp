@@ -12,6 +12,7 @@
 #include "editor/SharedAssets.h"
 #include "support/HostedVst3.h"
 #include "support/PrivateHome.h"
+#include "support/QuietHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
@@ -28,16 +29,6 @@ namespace
 {
 constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
-
-/** A private home whose settings switch the update check off. */
-struct QuietHome : PrivateHome
-{
-    QuietHome()
-    {
-        juce::PropertiesFile settings (olvo::settings::defaultSettingsFile(), olvo::settings::settingsOptions());
-        settings.setValue ("checkForUpdates", false);
-    }
-};
 
 /** Gesture starts minus gesture ends the host saw, by parameter; all zero when they pair up. */
 std::map<clap_id, int> openGestures (const std::vector<SentEvent>& events)

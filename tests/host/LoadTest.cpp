@@ -6,6 +6,7 @@
 #include "core/SettingsStore.h"
 #include "support/HostedVst3.h"
 #include "support/PrivateHome.h"
+#include "support/QuietHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
@@ -45,17 +46,6 @@ float automationValue (int parameterIndex, int block)
     const auto v = 0.37 * parameterIndex + 0.013 * block;
     return (float) (v - std::floor (v));
 }
-
-/** A private home whose settings switch the update check off. */
-struct QuietHome : PrivateHome
-{
-    QuietHome()
-    {
-        juce::PropertiesFile settings (olvo::settings::defaultSettingsFile(), olvo::settings::settingsOptions());
-        settings.setValue ("checkForUpdates", false);
-        settings.saveIfNeeded();
-    }
-};
 
 /** One hosted instance and what its audio thread saw. */
 struct Instance
