@@ -414,6 +414,14 @@ void TarvoEditor::focusGained (FocusChangeType)
         overlay.reclaimFocus();
 }
 
+void TarvoEditor::parentHierarchyChanged()
+{
+    juce::AudioProcessorEditor::parentHierarchyChanged();
+
+    if (getPeer() != nullptr)
+        windowErrors.noteConnection();
+}
+
 bool TarvoEditor::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
@@ -519,13 +527,13 @@ void TarvoEditor::closeGlass()
 {
     // Forgotten first, so that nothing reached while the overlay is being removed sees a panel
     // that is going.
-    const auto closing = std::move (glass);
+    const auto going = std::move (glass);
     browser = nullptr;
     aboutCard = nullptr;
     pendingCheckResult = nullptr;
 
-    if (closing != nullptr)
-        content.removeChildComponent (closing.get());
+    if (going != nullptr)
+        content.removeChildComponent (going.get());
 }
 
 void TarvoEditor::showPresetBrowser (bool show)

@@ -10,6 +10,7 @@
 #include "kit/PresetBrowser.h"
 #include "kit/TooltipLook.h"
 #include "kit/TopBar.h"
+#include "platform/WindowErrorGuard.h"
 #include "services/EditorLink.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -72,6 +73,7 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void focusGained (FocusChangeType cause) override;
+    void parentHierarchyChanged() override;
 
     /** The chips at the right of the top bar: "BYPASSED" and "Δ LISTEN" while those switches are on.
         Clicks fall through to the top bar below. */
@@ -111,6 +113,8 @@ public:
     static constexpr juce::uint32 backgroundColour = 0xFF0B0C09;
 
 private:
+    // Outlives the editor's windows, which its owner destroys after it.
+    olvo::platform::WindowErrorGuard windowErrors;
     bool closing = false; ///< set first thing in the destructor
 
     void timerCallback() override;

@@ -17,7 +17,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
+#if JUCE_LINUX || JUCE_BSD
+ #include <juce_events/native/juce_linux_EventLoopInternal.h>
+#endif
+
 #include <map>
+#include <set>
 #include <utility>
 
 #include "Vst3Frame.h"
@@ -91,6 +96,86 @@ TEST (HostFault, AClapHostDestroysTheParentWindowBeforeClosingTheEditor)
     host.destroyPlugin();
     EXPECT_TRUE (host.timers.empty());
     EXPECT_TRUE (host.fds.empty());
+}
+
+#if JUCE_LINUX || JUCE_BSD
+namespace
+{
+/** What a JUCE host application does for itself: it drops the X errors of its own
+    connection, as the frame's window goes behind its back too. The test process is no JUCE
+    application, so the test does it here. Errors of every other connection, the plug-in's
+    among them, still go to Xlib's default handler, which ends the process. Make it before the
+    plug-in is loaded: the host's loop watches the plug-in's descriptors too. */
+class HostConnectionErrors
+{
+public:
+    HostConnectionErrors()
+    {
+        juce::Desktop::getInstance().getDisplays(); // opens the host's connection
+        const auto fds = juce::LinuxEventLoopInternal::getRegisteredFds();
+        hostConnections() = std::set<int> (fds.begin(), fds.end());
+        previous() = XSetErrorHandler (handle);
+    }
+
+    ~HostConnectionErrors() { XSetErrorHandler (previous()); }
+
+private:
+    using Handler = int (*) (Display*, XErrorEvent*);
+
+    static Handler& previous()
+    {
+        static Handler handler = nullptr;
+        return handler;
+    }
+
+    static std::set<int>& hostConnections()
+    {
+        static std::set<int> fds;
+        return fds;
+    }
+
+    static int handle (Display* display, XErrorEvent* error)
+    {
+        if (hostConnections().count (ConnectionNumber (display)) != 0)
+            return 0;
+        return previous() (display, error);
+    }
+};
+} // namespace
+#else
+struct HostConnectionErrors {};
+#endif
+
+TEST (HostFault, AVst3HostDestroysTheParentWindowBeforeClosingTheEditor)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display with a window manager (tools/run-tests.sh provides one)";
+
+    QuietHome home;
+    [[maybe_unused]] const HostConnectionErrors hostErrors;
+    auto plugin = loadBuiltVst3 (rate, blockSize);
+    ASSERT_NE (plugin, nullptr);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        auto frame = std::make_unique<Vst3Frame>();
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr) << round;
+        ASSERT_TRUE (frame->embed (*editor)) << round;
+
+        frame->destroyNativeWindow(); // the editor's window inside it goes too
+        pumpUntil ([] { return false; }, 200);
+
+        editor.reset(); // only now is the plug-in asked to close its editor
+        frame.reset();
+        pumpUntil ([] { return false; }, 200);
+    }
+
+    // The plug-in still opens its window.
+    Vst3Frame frame;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_TRUE (frame.embed (*editor));
 }
 
 //==============================================================================

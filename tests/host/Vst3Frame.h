@@ -57,6 +57,18 @@ public:
 
     bool isEmpty() const { return x.below (nativeWindow(), 3).empty(); }
 
+    /** Destroys the frame's native window behind the framework's back, with the plug-in's
+        window inside it, as a host does that tears its window down before closing the editor. */
+    void destroyNativeWindow()
+    {
+       #if JUCE_WINDOWS
+        DestroyWindow (nativeWindow());
+       #else
+        XDestroyWindow (x.display, nativeWindow());
+        XSync (x.display, False);
+       #endif
+    }
+
 private:
     WindowId nativeWindow() const
     {
