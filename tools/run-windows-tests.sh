@@ -32,6 +32,12 @@ fi
 wineserver -p 2>/dev/null || true  # one may already be up for this prefix
 wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 
+# A test that crashes ends at once with a failure, its backtrace in its output: by default Wine
+# hands a crashed program to its debugger, whose crash window waits for a click that never comes
+# (and without that window the program's exit code was 0).
+wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 </dev/null || true
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null || true
+
 # Wine cannot make a symbolic link for a Windows program, but shows a Unix one as a Windows link:
 # the preset scan's loop test gets its folder, with a link back up to it, from here.
 loop="$build/symlink-loop"

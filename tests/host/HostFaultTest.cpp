@@ -271,9 +271,22 @@ TEST_F (ClapClosingHost, ClosingTheEditorFromInsideItsOwnChangeIsSafe)
 namespace
 {
 /** A host's side of the hosted VST3's parameters: it closes the editor window as soon as a
-    gesture begins. */
+    gesture begins. It closes an editor still open, and stops listening, when it goes. */
 struct ClosingListener : public juce::AudioProcessorParameter::Listener
 {
+    explicit ClosingListener (juce::AudioProcessor& pluginToWatch) : plugin (pluginToWatch)
+    {
+        for (auto* p : plugin.getParameters())
+            p->addListener (this);
+    }
+
+    ~ClosingListener() override
+    {
+        for (auto* p : plugin.getParameters())
+            p->removeListener (this);
+        editor.reset();
+    }
+
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int, bool starting) override
     {
@@ -281,6 +294,7 @@ struct ClosingListener : public juce::AudioProcessorParameter::Listener
             editor.reset(); // removes the plug-in's view inside its own call
     }
 
+    juce::AudioProcessor& plugin;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 } // namespace
@@ -291,20 +305,14 @@ TEST (HostFault, AVst3HostClosesTheEditorFromInsideAParameterCallback)
 {
     if (! hasDisplay())
         GTEST_SKIP() << "needs an X display with a window manager (tools/run-tests.sh provides one)";
-   #if JUCE_WINDOWS
-    GTEST_SKIP() << "under Wine the test does not return from the first closing click (not yet understood)";
-   #endif
 
     QuietHome home;
     auto plugin = loadBuiltVst3 (rate, blockSize);
     ASSERT_NE (plugin, nullptr);
-    ClosingListener listener;
-    for (auto* p : plugin->getParameters())
-        p->addListener (&listener);
-
     Vst3Frame frame;
     HostWindow display (1, 1);
     const WindowInput input (display);
+    ClosingListener listener (*plugin);
 
     for (const auto* control : { "schpf", "logo" })
     {
@@ -328,7 +336,4 @@ TEST (HostFault, AVst3HostClosesTheEditorFromInsideAParameterCallback)
     listener.editor.reset (plugin->createEditorIfNeeded());
     ASSERT_NE (listener.editor, nullptr);
     EXPECT_TRUE (frame.embed (*listener.editor));
-    for (auto* p : plugin->getParameters())
-        p->removeListener (&listener);
-    listener.editor.reset();
 }
