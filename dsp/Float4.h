@@ -236,13 +236,13 @@ struct Float4
     {
         return each (p, n, [] (float q, float e) { return std::ldexp (q, (int) e); });
     }
-    TARVO_INLINE friend Float4 splitExponent (Float4 x, Float4& e) noexcept
+    TARVO_INLINE friend Float4 splitExponent (Float4 value, Float4& e) noexcept
     {
         Float4 m;
         for (int i = 0; i < 4; ++i)
         {
             int exponent = 0;
-            m.x[i] = std::frexp (x.x[i], &exponent);
+            m.x[i] = std::frexp (value.x[i], &exponent);
             e.x[i] = (float) exponent;
         }
         return m;

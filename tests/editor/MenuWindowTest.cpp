@@ -87,7 +87,7 @@ TEST_F (MenuWindowTest, UndoHistoryFitsInsideTheWindowAtEveryScale)
         auto* menu = shownMenu (overlay);
         const auto top = menu->items[1].label;
         clickRow (overlay, top);
-        EXPECT_FLOAT_EQ (plainValue (processor, "threshold"), -38.0f + top.getTrailingIntValue()) << h.name;
+        EXPECT_FLOAT_EQ (plainValue (processor, "threshold"), -38.0f + (float) top.getTrailingIntValue()) << h.name;
     }
 }
 

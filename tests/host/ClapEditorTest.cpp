@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 #include "HostWindow.h"
 
@@ -21,8 +20,7 @@ void expectEmbeddedWindowOffered (const ClapTestHost& host)
     EXPECT_TRUE (gui->is_api_supported (host.plugin, hostWindowApi, false));
     EXPECT_FALSE (gui->is_api_supported (host.plugin, hostWindowApi, true));
     EXPECT_FALSE (gui->is_api_supported (host.plugin, CLAP_WINDOW_API_WAYLAND, false));
-    const auto* otherApi = std::strcmp (hostWindowApi, CLAP_WINDOW_API_X11) == 0 ? CLAP_WINDOW_API_WIN32 : CLAP_WINDOW_API_X11;
-    EXPECT_FALSE (gui->is_api_supported (host.plugin, otherApi, false));
+    EXPECT_FALSE (gui->is_api_supported (host.plugin, otherWindowApi, false));
     const char* api = nullptr;
     bool floating = true;
     ASSERT_TRUE (gui->get_preferred_api (host.plugin, &api, &floating));

@@ -23,11 +23,13 @@ namespace tarvo::test
 {
 #if JUCE_WINDOWS
 using WindowId = HWND;
-/** The window API a CLAP host of this platform embeds with. */
+/** The window API a CLAP host of this platform embeds with, and the other platform's. */
 inline const char* const hostWindowApi = CLAP_WINDOW_API_WIN32;
+inline const char* const otherWindowApi = CLAP_WINDOW_API_X11;
 #else
 using WindowId = ::Window;
 inline const char* const hostWindowApi = CLAP_WINDOW_API_X11;
+inline const char* const otherWindowApi = CLAP_WINDOW_API_WIN32;
 #endif
 
 /** True when the tests have a display: tools/run-tests.sh starts an X display with a window

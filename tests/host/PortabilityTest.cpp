@@ -182,7 +182,9 @@ TEST_P (PortableRender, TheBuiltVst3SoundsAsTheCommittedRender)
     if (writingFixtures())
     {
         if (juce::String (thisBuild) == "linux")
+        {
             ASSERT_TRUE (fixtureFolder().createDirectory() && writeFloats (renderFile (GetParam()), rendered));
+        }
         return;
     }
 
@@ -206,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P (EveryCharacterAndFactor, PortableRender,
                           ::testing::Values (Render { 0, 0 }, Render { 1, 0 }, Render { 2, 0 }, Render { 3, 0 },
                                              Render { 0, 1 }, Render { 1, 1 }, Render { 2, 1 }, Render { 3, 1 },
                                              Render { 0, 2 }, Render { 1, 2 }, Render { 2, 2 }, Render { 3, 2 }),
-                          [] (const auto& info) { return nameOf (info.param).replaceCharacter ('-', '_').toStdString(); });
+                          [] (const auto& testInfo) { return nameOf (testInfo.param).replaceCharacter ('-', '_').toStdString(); });
 
 TEST (Portability, AStateFromEitherBuildRestoresEveryParameter)
 {
