@@ -15,6 +15,9 @@
 #include <cstdlib>
 #include <unistd.h>
 
+// libFuzzer's entry point, which each target defines.
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 namespace tarvo::fuzz
 {
 /** How far a value shown with one decimal may lie from the one its text reads back as, in the

@@ -43,7 +43,9 @@ const int allocationHookInstalled = __sanitizer_install_malloc_and_free_hooks (
     nullptr);
 } // namespace
 #else
-void* operator new (std::size_t size)
+// Kept out of line: inlined into a caller, GCC pairs the malloc or free it sees there with the
+// other operator and warns of a mismatch.
+[[gnu::noinline]] void* operator new (std::size_t size)
 {
     if (countAllocations)
         ++allocationCount;
@@ -51,11 +53,11 @@ void* operator new (std::size_t size)
         return p;
     throw std::bad_alloc();
 }
-void* operator new[] (std::size_t size) { return operator new (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+[[gnu::noinline]] void* operator new[] (std::size_t size) { return operator new (size); }
+[[gnu::noinline]] void operator delete (void* p) noexcept { std::free (p); }
+[[gnu::noinline]] void operator delete[] (void* p) noexcept { std::free (p); }
+[[gnu::noinline]] void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+[[gnu::noinline]] void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 #endif
 
 namespace

@@ -171,7 +171,7 @@ TEST_F (PopupWindowTest, TheNameFieldKeepsTheKeysAndTypingReplacesTheProposal)
 
     // Keys as the window gets them: typing replaces the proposed name.
     for (auto c : juce::String ("Glue"))
-        peer->handleKeyPress (juce::KeyPress (c, {}, c));
+        peer->handleKeyPress (juce::KeyPress ((int) c, {}, c));
 
     pump (50);
     EXPECT_EQ (dialog->nameEditor.getText(), "Glue");

@@ -366,13 +366,13 @@ TEST (ClapPlugin, MonoConfigurationProcessesLikeAMonoProcessor)
 
 TEST (ClapPlugin, OversamplingChangeWhileActiveAsksForARestartAndReportsTheNewLatencyAfterIt)
 {
-    constexpr double rate = 96000.0;
+    static constexpr double rate = 96000.0;
     ClapTestHost host;
     ASSERT_TRUE (host.createPlugin());
     auto* latency = host.extension<clap_plugin_latency_t> (CLAP_EXT_LATENCY);
     ASSERT_NE (latency, nullptr);
 
-    auto latencyAt = [rate] (double oversampling)
+    auto latencyAt = [] (double oversampling)
     {
         TarvoProcessor p;
         setPlainValue (p, "oversampling", oversampling);

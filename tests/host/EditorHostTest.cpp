@@ -73,6 +73,7 @@ float automationValue (int parameterIndex, int step)
 
 constexpr int automatedParameters = tarvo::numParameters - 2;
 
+#if ! JUCE_WINDOWS
 /** Threads that run now and did not run before, by name; empty when there are none. */
 std::string newThreads (const std::map<std::string, std::string>& before)
 {
@@ -82,6 +83,7 @@ std::string newThreads (const std::map<std::string, std::string>& before)
             names += "'" + (name.empty() ? id : name) + "' ";
     return names;
 }
+#endif
 
 /** No thread that started after `before` runs on. Under Wine one thread that starts with the
     first embedded window stays once the module is gone; threads have no names there to tell the

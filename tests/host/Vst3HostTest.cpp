@@ -77,7 +77,7 @@ TEST (Vst3Host, AudioAndLatencyMatchTheInProcessProcessor)
     plugin->prepareToPlay (rate, blockSize);
     reference.prepareToPlay (rate, blockSize);
 
-    const auto input = stereoOf (noise (rate / 2, 0.6f, 21), noise (rate / 2, 0.6f, 22));
+    const auto input = stereoOf (noise ((int) rate / 2, 0.6f, 21), noise ((int) rate / 2, 0.6f, 22));
     const auto hostedOut = runBlocks (*plugin, input, blockSize);
     const auto referenceOut = runBlocks (reference, input, blockSize);
 

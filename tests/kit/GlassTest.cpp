@@ -196,6 +196,6 @@ TEST (Glass, CentredTextIsCentredOnItsPoint)
             }
 
     ASSERT_GE (right, left);
-    EXPECT_NEAR ((left + right + 1) / 2.0f, 80.0f, 1.5f);
+    EXPECT_NEAR ((float) (left + right + 1) / 2.0f, 80.0f, 1.5f);
     EXPECT_LT (right, 140); // the empty text drew nothing
 }

@@ -680,7 +680,7 @@ TEST (ToolKey, EveryGlyphOfTheBarDrawsVisibly)
                     bottom = y;
 
         EXPECT_GT (picture.top, 2);
-        EXPECT_NEAR ((picture.top + bottom) / 2.0f, 12.0f, 3.0f);
+        EXPECT_NEAR ((float) (picture.top + bottom) / 2.0f, 12.0f, 3.0f);
     }
 }
 

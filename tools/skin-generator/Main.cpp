@@ -112,7 +112,7 @@ namespace
         {
             auto frame = strip.getClippedImage ({ 0, i * size, size, size });
             const auto heat = juce::jlimit (0.0f, 1.0f, (float) (i - 12) / 11.0f);
-            drawLed (frame, { size / 2.0f, size / 2.0f }, (float) size, state, heat);
+            drawLed (frame, { (float) size / 2.0f, (float) size / 2.0f }, (float) size, state, heat);
         }
 
         return strip;
@@ -122,7 +122,7 @@ namespace
     {
         const auto size = juce::roundToInt (b.dest.getWidth() * scale);
         juce::Image image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
-        drawButtonCap (image, { size / 2.0f, size / 2.0f }, (float) size, true, false);
+        drawButtonCap (image, { (float) size / 2.0f, (float) size / 2.0f }, (float) size, true, false);
         return image;
     }
 
