@@ -113,7 +113,8 @@ public:
     static constexpr juce::uint32 backgroundColour = 0xFF0B0C09;
 
 private:
-    // Outlives the editor's windows, which its owner destroys after it.
+    // Its filter stays until the message loop turns after the editor goes, as the editor's owner
+    // destroys the window after it.
     olvo::platform::WindowErrorGuard windowErrors;
     bool closing = false; ///< set first thing in the destructor
 
