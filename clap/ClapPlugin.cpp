@@ -95,9 +95,15 @@ namespace
         [] (const clap_plugin_t* p, double scale) { return ClapPlugin::from (p).setEditorScale (scale); },
         [] (const clap_plugin_t* p, uint32_t* width, uint32_t* height)
         { return width != nullptr && height != nullptr && ClapPlugin::from (p).editorSize (*width, *height); },
-        // A fixed layout: the host cannot drag it to another size.
+        // A fixed layout: the host cannot drag it to another size, and hosts that ask say so.
         [] (const clap_plugin_t*) { return false; },
-        [] (const clap_plugin_t*, clap_gui_resize_hints_t*) { return false; },
+        [] (const clap_plugin_t*, clap_gui_resize_hints_t* hints)
+        {
+            if (hints == nullptr)
+                return false;
+            *hints = {};
+            return true;
+        },
         [] (const clap_plugin_t*, uint32_t*, uint32_t*) { return false; },
         [] (const clap_plugin_t* p, uint32_t width, uint32_t height) { return ClapPlugin::from (p).setEditorSize (width, height); },
         [] (const clap_plugin_t* p, const clap_window_t* window)

@@ -70,7 +70,6 @@ TarvoProcessor::TarvoProcessor()
     }
 
     undoManager.clearUndoHistory();
-    publishCurrentProgram();
     ++liveProcessors;
     startTimer (latencyCheckIntervalMs);
 }
@@ -78,7 +77,6 @@ TarvoProcessor::TarvoProcessor()
 TarvoProcessor::~TarvoProcessor()
 {
     stopTimer();
-    cancelPendingUpdate();
 
     // No background job may outlive the last plug-in instance of the process.
     if (--liveProcessors == 0)
@@ -268,64 +266,26 @@ bool TarvoProcessor::hasEditor() const { return true; }
 
 int TarvoProcessor::getNumPrograms()
 {
+    const juce::MessageManagerLock messageThread;
     return juce::jmax (1, presets.items.size());
 }
 
 int TarvoProcessor::getCurrentProgram()
 {
-    if (! juce::MessageManager::existsAndIsCurrentThread())
-    {
-        const auto requested = requestedProgram.load();
-        return requested >= 0 ? requested : publishedProgram.load();
-    }
-
+    const juce::MessageManagerLock messageThread;
     return juce::jmax (0, presets.currentIndex());
 }
 
 void TarvoProcessor::setCurrentProgram (int index)
 {
-    // Some hosts switch programs from a thread of their own (with JUCE's VST3 wrapper on Linux,
-    // any host thread before a window opens): the library and the undo history are the message
-    // thread's alone.
-    if (! juce::MessageManager::existsAndIsCurrentThread())
-    {
-        if (index >= 0)
-        {
-            requestedProgram.store (index);
-            triggerAsyncUpdate();
-        }
-        return;
-    }
-
-    loadProgram (index);
-}
-
-void TarvoProcessor::handleAsyncUpdate()
-{
-    auto index = requestedProgram.load();
-    if (index < 0)
-        return;
-
-    loadProgram (index);
-    // A newer request that came in meanwhile stays, and its own update follows.
-    requestedProgram.compare_exchange_strong (index, -1);
-}
-
-void TarvoProcessor::loadProgram (int index)
-{
+    const juce::MessageManagerLock messageThread;
     if (index != juce::jmax (0, presets.currentIndex()) && juce::isPositiveAndBelow (index, presets.items.size()))
         presets.loadByIndex (index, parameters, undoManager, mixLock);
-
-    publishCurrentProgram();
-}
-
-void TarvoProcessor::publishCurrentProgram()
-{
-    publishedProgram.store (juce::jmax (0, presets.currentIndex()));
 }
 
 const juce::String TarvoProcessor::getProgramName (int index)
 {
+    const juce::MessageManagerLock messageThread;
     return juce::isPositiveAndBelow (index, presets.items.size()) ? presets.items.getReference (index).name
                                                                   : juce::String ("Init");
 }
@@ -334,6 +294,7 @@ void TarvoProcessor::changeProgramName (int, const juce::String&) {}
 
 void TarvoProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const juce::MessageManagerLock messageThread;
     auto state = parameters.copyState();
 
     for (auto* p : getParameters())
@@ -377,9 +338,13 @@ void TarvoProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TarvoProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // Parsing needs nothing of the message thread's, and a large blob takes a while.
     auto xml = StateBlob::read (data, sizeInBytes);
-    const auto type = parameters.state.getType();
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (type.toString()))
+    if (xml == nullptr)
+        return;
+
+    const juce::MessageManagerLock messageThread;
+    if (! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return;
 
     const auto stored = juce::ValueTree::fromXml (*xml);
@@ -413,7 +378,6 @@ void TarvoProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     undoManager.clearUndoHistory();
-    publishCurrentProgram();
     updateHostDisplay (ChangeDetails().withProgramChanged (true));
 
     if (presets.onChange)

@@ -17,11 +17,17 @@
     oversamplers, the undo manager and the A/B slots, and connects them to the host.
 
     Threads: processBlock (and updateOversampling from it) and reset on the host's audio thread;
-    everything else on the message thread. The audio thread never calls the host: a change of
-    latency is published through an atomic and reported by the message thread. */
+    the program and state calls on any host thread; everything else on the message thread. The
+    audio thread never calls the host: a change of latency is published through an atomic and
+    reported by the message thread.
+
+    The program and state calls reach the preset library, the A/B slots and the undo history,
+    which belong to the message thread. Off it (with JUCE's VST3 wrapper on Linux, every host call
+    until a window opens) they hold the message thread (juce::MessageManagerLock) for their
+    work, so they never meet the window's or the user's work on those, take effect in the order
+    the host made them, and what the host reads back right after is already true. */
 class TarvoProcessor : public juce::AudioProcessor,
-                       private juce::Timer,
-                       private juce::AsyncUpdater
+                       private juce::Timer
 {
 public:
     TarvoProcessor();
@@ -47,16 +53,16 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 
+    /** The program calls: any thread but the audio thread (see the class comment). */
     int getNumPrograms() override;
-    /** Any thread. Off the message thread: the program a host thread asked for that is still on
-        its way, or else the one the last program change or state restore made current. */
     int getCurrentProgram() override;
-    /** Any thread. A call off the message thread hands the load to the message thread, which
-        owns the preset library and the undo history. */
+    /** Loads program index as an undoable preset load; nothing for the current program or an
+        index out of range. */
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
 
+    /** The state calls: any thread but the audio thread (see the class comment). */
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
@@ -117,9 +123,6 @@ private:
     void timerCallback() override;
     juce::ValueTree restoredParameterTree (const juce::ValueTree& stored);
     juce::ValueTree restoredSlot (const juce::ValueTree& stored);
-    void handleAsyncUpdate() override;
-    void loadProgram (int index);
-    void publishCurrentProgram();
     void readParametersIntoEngine();
     void processChunk (float* left, float* right, int numSamples, int numChannels);
 
@@ -133,11 +136,6 @@ private:
     /** Serialises the latency reports of prepareToPlay (the host's thread) and of the timer (the
         message thread), which differ with JUCE's VST3 wrapper on Linux. */
     std::mutex latencyReportLock;
-    /** The current program after the last program change or state restore, for hosts asking
-        from another thread. */
-    std::atomic<int> publishedProgram { 0 };
-    /** A program a host thread asked for and the message thread has not loaded yet, or -1. */
-    std::atomic<int> requestedProgram { -1 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarvoProcessor)
 };

@@ -49,6 +49,10 @@ TEST (ClapEditor, EmbedsIntoTheHostWindowShowsHidesAndGoes)
     EXPECT_FALSE (gui->set_scale (host.plugin, 2.0)) << "on X11 the editor keeps the display's scale";
    #endif
     EXPECT_FALSE (gui->can_resize (host.plugin));
+    clap_gui_resize_hints_t hints;
+    hints.can_resize_horizontally = hints.can_resize_vertically = hints.preserve_aspect_ratio = true;
+    ASSERT_TRUE (gui->get_resize_hints (host.plugin, &hints)) << "hosts ask on every open";
+    EXPECT_FALSE (hints.can_resize_horizontally || hints.can_resize_vertically || hints.preserve_aspect_ratio);
     ASSERT_TRUE (gui->get_size (host.plugin, &width, &height));
     EXPECT_GT (width, 100u);
     EXPECT_GT (height, 100u);

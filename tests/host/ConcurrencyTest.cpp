@@ -16,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 using namespace tarvo::test;
 
@@ -36,6 +38,16 @@ bool pumpUntil (Condition done, int timeoutMs = 10000)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
     return done();
+}
+
+/** Joins a host thread, turning the message loop meanwhile: its last call may be waiting for
+    the message thread. */
+void joinWhilePumping (std::thread& thread)
+{
+    std::atomic<bool> joined { false };
+    std::thread joiner ([&] { thread.join(); joined = true; });
+    EXPECT_TRUE (pumpUntil ([&] { return joined.load(); }));
+    joiner.join();
 }
 
 /** Processes noise block after block on a thread of its own until stopped, as a host's audio
@@ -157,7 +169,7 @@ TEST_F (Concurrency, AudioHostAndMessageThreadsShareOneProcessor)
     }
 
     hostStopping = true;
-    host.join();
+    joinWhilePumping (host);
     audio.stop();
 
     EXPECT_GT (audio.blocks.load(), 20);
@@ -175,6 +187,113 @@ TEST_F (Concurrency, AudioHostAndMessageThreadsShareOneProcessor)
     EXPECT_EQ (restored.getCurrentProgram(), lastHostProgram);
     for (int i = 0; i < tarvo::numParameters; ++i)
         EXPECT_FLOAT_EQ (restored.paramValue (i), processor.paramValue (i)) << tarvo::parameterIds()[(size_t) i];
+}
+
+// A host thread restores and saves states, switches programs and reads the program list while
+// the message thread loads presets, saves user presets (rebuilding the list), switches A/B, undoes
+// and refreshes the window. Each restore leaves exactly the restored values: checked whenever no
+// message-thread work ran between the restore and the check.
+TEST_F (Concurrency, HostStateAndProgramCallsMeetTheMessageThreadsWork)
+{
+    struct Saved { juce::MemoryBlock state; std::array<float, tarvo::numParameters> values; };
+    std::vector<Saved> states;
+    {
+        TarvoProcessor source;
+        for (const auto program : { 7, 19, 33 })
+        {
+            source.setCurrentProgram (program);
+            source.parameters.getParameter (tarvo::ParamIds::mix)->setValueNotifyingHost (0.1f * (float) program / 10.0f);
+            Saved saved;
+            source.getStateInformation (saved.state);
+            for (int i = 0; i < tarvo::numParameters; ++i)
+                saved.values[(size_t) i] = source.paramValue (i);
+            states.push_back (std::move (saved));
+        }
+    }
+
+    TarvoProcessor processor;
+    processor.prepareToPlay (sampleRate, blockSize);
+    auto editor = std::make_unique<TarvoEditor> (processor);
+    AudioThread audio (processor);
+
+    // The message thread counts its pieces of work as it starts and ends them.
+    std::atomic<int> workStarted { 0 }, workEnded { 0 };
+    std::atomic<bool> hostStopping { false };
+    std::atomic<int> restores { 0 }, checkedRestores { 0 }, wrongRestores { 0 }, badNames { 0 };
+    std::thread host ([&]
+    {
+        juce::Random random (9);
+        juce::MemoryBlock saved;
+        for (int round = 0; ! hostStopping; ++round)
+        {
+            switch (round % 4)
+            {
+                case 0:
+                {
+                    const auto& restore = states[(size_t) (round / 4) % states.size()];
+                    const auto endedBefore = workEnded.load();
+                    processor.setStateInformation (restore.state.getData(), (int) restore.state.getSize());
+                    std::array<float, tarvo::numParameters> values;
+                    for (int i = 0; i < tarvo::numParameters; ++i)
+                        values[(size_t) i] = processor.paramValue (i);
+                    ++restores;
+                    if (workStarted.load() == endedBefore)
+                    {
+                        ++checkedRestores;
+                        if (values != restore.values)
+                            ++wrongRestores;
+                    }
+                    break;
+                }
+                case 1: processor.getStateInformation (saved); break;
+                case 2: processor.setCurrentProgram (random.nextInt (processor.getNumPrograms())); break;
+                default:
+                    for (int i = 0, n = processor.getNumPrograms(); i < n; ++i)
+                        if (processor.getProgramName (i).isEmpty())
+                            ++badNames;
+                    break;
+            }
+        }
+    });
+
+    const auto end = juce::Time::getMillisecondCounter() + 3000;
+    for (int round = 0; juce::Time::getMillisecondCounter() < end || round < 20; ++round)
+    {
+        ++workStarted;
+        switch (round % 5)
+        {
+            case 0: processor.presets.loadByIndex (round % 30, processor.parameters, processor.undoManager, processor.mixLock); break;
+            case 1:
+            {
+                PresetLibrary::Entry entry;
+                entry.name = "Race " + juce::String (round);
+                entry.category = "User";
+                entry.values = PresetLibrary::captureValues (processor.parameters);
+                entry.factory = false;
+                juce::String error;
+                EXPECT_TRUE (processor.presets.saveUserPreset (entry, error)) << error;
+                break;
+            }
+            case 2: processor.selectSlot (processor.abSlot ^ 1); break;
+            case 3: processor.undoManager.undo(); break;
+            default: editor->getTopBar().repaint(); break;
+        }
+        ++workEnded;
+
+        // The window's 33 ms refresh and the host thread's calls run here.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    hostStopping = true;
+    joinWhilePumping (host);
+    audio.stop();
+
+    EXPECT_GT (restores.load(), 10);
+    EXPECT_GT (checkedRestores.load(), 5);
+    EXPECT_EQ (wrongRestores.load(), 0);
+    EXPECT_EQ (badNames.load(), 0);
+    EXPECT_EQ (audio.badSamples.load(), 0);
+    EXPECT_GT (processor.getNumPrograms(), 38) << "the user presets saved meanwhile are programs";
 }
 
 // Manual update checks fetch a feed from a local server on the job thread and post their result

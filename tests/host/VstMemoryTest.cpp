@@ -116,3 +116,71 @@ TEST_F (VstMemoryTest, ProgramsAndStateThroughTheHost)
     EXPECT_TRUE (secondState->isEquivalentTo (firstState.get(), false));
     EXPECT_EQ (second->getCurrentProgram(), 12);
 }
+
+// A host that picks a program and then opens a project, from a thread that is not the plug-in's
+// message thread (any host thread with JUCE's Linux VST3 wrapper until a window opens): the
+// restore wins over the program change before it, at once and after the message loop has run,
+// and a program change after the restore still applies.
+TEST_F (VstMemoryTest, ARestoreWinsOverTheProgramChangeBeforeIt)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    const auto hostValues = [&plugin]
+    {
+        std::vector<float> values;
+        for (const auto& id : tarvo::parameterIds())
+            values.push_back (tarvo::test::hostedParameter (*plugin, id)->getValue());
+        return values;
+    };
+
+    // Each state comes from a program with the mix and threshold moved off the program's values.
+    struct Saved { juce::MemoryBlock blob; std::unique_ptr<juce::XmlElement> state; std::vector<float> hostValues; int program; };
+    std::vector<Saved> states;
+    juce::Random random (7);
+    for (const auto program : { 12, 20, 0, 30, 5 })
+    {
+        plugin->setCurrentProgram (program);
+        auto state = pluginState (save (*plugin));
+        ASSERT_NE (state, nullptr);
+        state->getChildByAttribute ("id", "mix")->setAttribute ("value", random.nextInt (1000) / 10.0);
+        state->getChildByAttribute ("id", "threshold")->setAttribute ("value", -random.nextInt (400) / 10.0);
+        state->getChildByName ("Extra")->setAttribute ("presetModified", 1);
+
+        Saved saved { hostStateFor (*state), {}, {}, program };
+        plugin->setStateInformation (saved.blob.getData(), (int) saved.blob.getSize());
+        saved.state = pluginState (save (*plugin));
+        saved.hostValues = hostValues();
+        states.push_back (std::move (saved));
+    }
+
+    const auto expectState = [&] (const Saved& saved, const char* when)
+    {
+        EXPECT_EQ (plugin->getCurrentProgram(), saved.program) << when;
+        const auto state = pluginState (save (*plugin));
+        ASSERT_NE (state, nullptr);
+        EXPECT_TRUE (state->isEquivalentTo (saved.state.get(), false)) << when << "\n" << state->toString();
+        EXPECT_EQ (hostValues(), saved.hostValues) << when;
+    };
+
+    for (const auto& saved : states)
+    {
+        SCOPED_TRACE ("state from program " + std::to_string (saved.program));
+        plugin->setCurrentProgram (saved.program == 3 ? 4 : 3);
+        plugin->setStateInformation (saved.blob.getData(), (int) saved.blob.getSize());
+        expectState (saved, "when the restore returns");
+        settle();
+        expectState (saved, "after the message loop");
+    }
+
+    plugin->setCurrentProgram (37);
+    const auto programState = pluginState (save (*plugin));
+    ASSERT_NE (programState, nullptr);
+    plugin->setStateInformation (states[0].blob.getData(), (int) states[0].blob.getSize());
+    plugin->setCurrentProgram (37);
+    settle();
+    EXPECT_EQ (plugin->getCurrentProgram(), 37);
+    const auto state = pluginState (save (*plugin));
+    ASSERT_NE (state, nullptr);
+    EXPECT_TRUE (state->isEquivalentTo (programState.get(), false)) << state->toString();
+}
