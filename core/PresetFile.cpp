@@ -1,6 +1,7 @@
 #include "core/PresetFile.h"
 
 #include "platform/FolderIdentity.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,22 +110,13 @@ juce::String loadText (const juce::File& file)
 {
     // One open, then reads up to the limit and no more: the browser rescans a folder of possibly
     // thousands of presets each time it opens, and every look at a file's kind or size by its
-    // path costs about as much as reading it. A missing file does not open; a folder opens but
-    // reads nothing; a file over the limit is refused once the reading passes it.
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
+    // path costs about as much as reading it. A missing file, a folder, a named pipe or a device
+    // reads as nothing; a file over the limit is refused once the reading passes it.
+    juce::MemoryBlock data;
+    if (! olvo::platform::readRegularFile (file, (size_t) maximumFileSize, data))
         return {};
 
-    juce::MemoryOutputStream data;
-    char buffer[16384];
-    for (int n; (n = in.read (buffer, (int) sizeof (buffer))) > 0;)
-    {
-        data.write (buffer, (size_t) n);
-        if (data.getDataSize() > (size_t) maximumFileSize)
-            return {};
-    }
-
-    return juce::String::createStringFromData (data.getData(), (int) data.getDataSize());
+    return juce::String::createStringFromData (data.getData(), (int) data.getSize());
 }
 
 bool writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)

@@ -34,7 +34,8 @@ juce::File childFile (const juce::File& folder, const juce::String& name);
 juce::File fileIn (const juce::File& folder, const juce::String& presetName, const juce::String& suffix = {});
 
 /** Reads a preset file into entry (factory false, file set). False, entry untouched, when the
-    file is too big, unreadable, not XML, carries a DTD or a processing instruction after the
+    file is too big, unreadable, no regular file (a named pipe or a device, also behind a link:
+    it is never waited for), not XML, carries a DTD or a processing instruction after the
     XML declaration, nests over 64 elements deep, or its root is not "TARVOPreset". */
 bool read (const juce::File& file, PresetLibrary::Entry& entry);
 
