@@ -2,7 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
-#if ! JUCE_WINDOWS
+#if JUCE_WINDOWS
+ #include <windows.h>
+#else
  #include <sys/stat.h>
  #include <unistd.h>
 #endif
@@ -31,7 +33,7 @@ inline juce::File homeWithPipes (const juce::File& privateHome, const juce::Stri
     juce::ignoreUnused (privateHome);
     const juce::File prepared (juce::SystemStats::getEnvironmentVariable ("TARVO_TEST_PIPE_HOMES", {}));
     const auto home = prepared.getChildFile (area);
-    return home.getChildFile ("pipe").exists() ? home : juce::File();
+    return presetFolderBelow (home).isDirectory() ? home : juce::File();
    #else
     juce::ignoreUnused (area);
     const auto category = presetFolderBelow (privateHome).getChildFile ("Mix Bus");
@@ -46,12 +48,19 @@ inline juce::File homeWithPipes (const juce::File& privateHome, const juce::Stri
    #endif
 }
 
-/** True when file is still a named pipe; on Windows, where it cannot be told from a file, when
-    it is still there and empty. */
+/** True when file is a named pipe, or on Windows leads to one. Wine shows a Unix pipe to a
+    Windows program as a file without attributes, which only opening it tells apart (the
+    opening does not wait there). */
 inline bool isNamedPipe (const juce::File& file)
 {
    #if JUCE_WINDOWS
-    return file.existsAsFile() && file.getSize() == 0;
+    const auto handle = CreateFileW (file.getFullPathName().toWideCharPointer(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    const bool pipe = GetFileType (handle) == FILE_TYPE_PIPE;
+    CloseHandle (handle);
+    return pipe;
    #else
     struct stat info {};
     return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode);
@@ -63,7 +72,12 @@ inline bool pipesAreIntact (const juce::File& home)
 {
     const auto category = presetFolderBelow (home).getChildFile ("Mix Bus");
     const auto link = category.getChildFile ("Link.tqpreset");
-    return isNamedPipe (category.getChildFile ("Pipe.tqpreset")) && isNamedPipe (home.getChildFile ("pipe"))
-           && link.isSymbolicLink() && link.getLinkedTarget() == home.getChildFile ("pipe");
+    const auto pipe = home.getChildFile ("pipe");
+   #if JUCE_WINDOWS
+    const bool linkLeadsToPipe = isNamedPipe (link);
+   #else
+    const bool linkLeadsToPipe = link.isSymbolicLink() && link.getLinkedTarget() == pipe;
+   #endif
+    return isNamedPipe (category.getChildFile ("Pipe.tqpreset")) && isNamedPipe (pipe) && linkLeadsToPipe;
 }
 } // namespace tarvo::test
