@@ -1,9 +1,11 @@
 #include "core/PresetFile.h"
 
 #include "platform/FolderIdentity.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string_view>
 
 namespace tarvo::PresetFile
@@ -109,22 +111,13 @@ juce::String loadText (const juce::File& file)
 {
     // One open, then reads up to the limit and no more: the browser rescans a folder of possibly
     // thousands of presets each time it opens, and every look at a file's kind or size by its
-    // path costs about as much as reading it. A missing file does not open; a folder opens but
-    // reads nothing; a file over the limit is refused once the reading passes it.
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
+    // path costs about as much as reading it. A missing file, a folder, a named pipe or a device
+    // reads as nothing; a file over the limit is refused once the reading passes it.
+    juce::MemoryBlock data;
+    if (! olvo::platform::readRegularFile (file, (size_t) maximumFileSize, data))
         return {};
 
-    juce::MemoryOutputStream data;
-    char buffer[16384];
-    for (int n; (n = in.read (buffer, (int) sizeof (buffer))) > 0;)
-    {
-        data.write (buffer, (size_t) n);
-        if (data.getDataSize() > (size_t) maximumFileSize)
-            return {};
-    }
-
-    return juce::String::createStringFromData (data.getData(), (int) data.getDataSize());
+    return juce::String::createStringFromData (data.getData(), (int) data.getSize());
 }
 
 bool writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
@@ -253,40 +246,58 @@ void setByteWriter (ByteWriter writer)
 
 namespace
 {
-/** Adds the preset files in folder and below it to found, searching each folder once. A link or
+/** One search of the preset folder: what it found, the folders it searched (by resolved path,
+    looked up once for each folder: a large tree holds thousands) and the directory entries it
+    may still look at. */
+struct Search
+{
+    juce::Array<juce::File> found;
+    std::set<juce::String> searched;
+    int entriesLeft = maximumScanEntries;
+};
+
+/** Adds the preset files in folder and below it to the search's finds, searching each folder
+    once and going no deeper than maximumScanDepth folders below the preset folder. A link or
     junction back to a folder already searched would repeat it without end; it is recognised by
-    its resolved path, which the framework's own guard does not learn on Windows. */
-void collect (const juce::File& folder, juce::StringArray& searched, juce::Array<juce::File>& found)
+    its resolved path, which the framework's own guard does not learn on Windows. False once
+    the search has looked at all the entries it may: the search then ends where it is. */
+bool collect (const juce::File& folder, int depth, Search& search)
 {
     const auto resolved = olvo::platform::resolvedFolderPath (folder);
-    if (resolved.isEmpty() || searched.contains (resolved))
-        return;
+    if (resolved.isEmpty() || ! search.searched.insert (resolved).second)
+        return true;
 
-    searched.add (resolved);
     const auto pattern = juce::String ("*") + extension;
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
     {
+        if (--search.entriesLeft < 0)
+            return false;
+
         const auto& file = entry.getFile();
 
         if (entry.isDirectory())
-            collect (file, searched, found);
+        {
+            if (depth < maximumScanDepth && ! collect (file, depth + 1, search))
+                return false;
+        }
         else if (file.getFileName().matchesWildcard (pattern, ! juce::File::areFileNamesCaseSensitive()))
-            found.add (file);
+        {
+            search.found.add (file);
+        }
     }
+
+    return true;
 }
 } // namespace
 
 juce::Array<juce::File> findAll (const juce::File& folder)
 {
-    juce::Array<juce::File> found;
+    Search search;
 
     if (folder.isDirectory())
-    {
-        juce::StringArray searched;
-        collect (folder, searched, found);
-    }
+        collect (folder, 0, search);
 
-    return found;
+    return std::move (search.found);
 }
 } // namespace tarvo::PresetFile

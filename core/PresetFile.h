@@ -34,7 +34,8 @@ juce::File childFile (const juce::File& folder, const juce::String& name);
 juce::File fileIn (const juce::File& folder, const juce::String& presetName, const juce::String& suffix = {});
 
 /** Reads a preset file into entry (factory false, file set). False, entry untouched, when the
-    file is too big, unreadable, not XML, carries a DTD or a processing instruction after the
+    file is too big, unreadable, no regular file (a named pipe or a device, also behind a link:
+    it is never waited for), not XML, carries a DTD or a processing instruction after the
     XML declaration, nests over 64 elements deep, or its root is not "TARVOPreset". */
 bool read (const juce::File& file, PresetLibrary::Entry& entry);
 
@@ -50,6 +51,24 @@ using ByteWriter = std::function<bool (const juce::File&, const juce::MemoryBloc
     can be brought about anywhere; an empty function restores the real one. Message thread. */
 void setByteWriter (ByteWriter writer);
 
-/** Every preset file below folder at any depth, not following symbolic links into a loop. */
+/** How far findAll looks. Links are followed, so that presets kept elsewhere can be linked into
+    the folder, and a link may as well lead into a tree as large as the whole disk (a link to
+    "/"): the search is bounded so that no such tree holds up the host creating the plug-in or
+    the browser's rescan for more than a fraction of a second.
+
+    maximumScanDepth: the levels of folders below the preset folder that are searched (a
+    category folder is on the first). A library is a few levels deep; each level being searched
+    holds a folder open, so a deeper tree would also take up the host's file handles.
+
+    maximumScanEntries: the directory entries, files and folders of every kind, looked at in
+    all. Four times a large library (5,000 presets in their category folders), and about a fifth
+    of a second's work on a desktop machine, where "/usr" holds some 170,000 entries. */
+inline constexpr int maximumScanDepth = 8;
+inline constexpr int maximumScanEntries = 20000;
+
+/** The preset files below folder, in the order the folders list them (each folder's entries in
+    turn, a subfolder's before the entries after it), each folder searched once however many
+    links lead to it. The search looks no deeper than maximumScanDepth and at no more than
+    maximumScanEntries entries; the presets found before it stops are kept. */
 juce::Array<juce::File> findAll (const juce::File& folder);
 } // namespace tarvo::PresetFile

@@ -47,6 +47,19 @@ printf '<TARVOPreset name="Real" category="Mix Bus"/>' >"$loop/Mix Bus/Real.tqpr
 ln -s .. "$loop/Mix Bus/loop"
 export TARVO_TEST_SYMLINK_LOOP="Z:$loop"
 
+# Nor can it make a named pipe, but it shows a Unix one as a file: the tests of a preset folder
+# holding a pipe and a link to one get a home with them from here, one for each test program.
+pipe_homes="$build/pipe-homes"
+rm -rf "$pipe_homes"
+for area in core host; do
+  presets="$pipe_homes/$area/Documents/Olvo DSP/TARVO Quelm/Presets"
+  mkdir -p "$presets/Mix Bus"
+  printf '<TARVOPreset name="Real" category="Mix Bus"/>' >"$presets/Mix Bus/Real.tqpreset"
+  mkfifo "$presets/Mix Bus/Pipe.tqpreset" "$pipe_homes/$area/pipe"
+  ln -s ../../../../../pipe "$presets/Mix Bus/Link.tqpreset"
+done
+export TARVO_TEST_PIPE_HOMES="Z:$pipe_homes"
+
 # Wine starts the machine's openssl for a Windows program but never signals its end: the
 # certificate test finds its TLS server, with a self-signed certificate, started here.
 tls="$build/tls"

@@ -39,8 +39,12 @@ TEST (SharedAssets, KnobRecordsFollowTheLayoutFile)
     EXPECT_EQ (character->angles, juce::Array<float> ({ -66.0f, -22.0f, 22.0f, 66.0f }));
 
     for (auto& k : a.knobs)
+    {
         if (k.id != "character")
+        {
             EXPECT_TRUE (k.angles.isEmpty()) << k.id;
+        }
+    }
 
     EXPECT_EQ (a.findKnob ("makeup")->label, "MAKE-UP");
     EXPECT_EQ (a.findKnob ("schpf"), nullptr); // buttons are not knobs

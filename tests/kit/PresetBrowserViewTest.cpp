@@ -472,7 +472,7 @@ TEST (PresetBrowserView, TypingIntoTheSearchFieldFiltersAtOnceAndScrollsToTop)
     ASSERT_EQ (browser->getFirstRow(), 4);
 
     for (auto c : juce::String ("p2"))
-        search.keyPressed (juce::KeyPress (c, {}, c));
+        search.keyPressed (juce::KeyPress ((int) c, {}, c));
 
     EXPECT_EQ (search.getText(), "p2");
     EXPECT_EQ (browser->visibleItems().size(), 11u); // P2, P20..P29

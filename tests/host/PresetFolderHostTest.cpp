@@ -1,0 +1,73 @@
+// The built plug-ins created by a host while the user preset folder holds a named pipe under a
+// preset's name and a link to one, as a shared preset pack may leave them: the host gets its
+// instances as usual and the other presets are listed.
+
+#include "ClapTestHost.h"
+
+#include "core/PresetLibrary.h"
+#include "support/ChildTestRun.h"
+#include "support/Environment.h"
+#include "support/HostedVst3.h"
+#include "support/PipeHome.h"
+#include "support/PrivateHome.h"
+#include "support/ShellFolders.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvo::test;
+
+namespace
+{
+constexpr const char* childHomeVariable = "TARVO_TEST_PIPE_HOME";
+constexpr const char* childResultVariable = "TARVO_TEST_PIPE_RESULT";
+} // namespace
+
+TEST (PresetFolderHostChild, CreatesBothFormatsBesideNamedPipes)
+{
+    const juce::File home (juce::SystemStats::getEnvironmentVariable (childHomeVariable, {}));
+    const juce::File result (juce::SystemStats::getEnvironmentVariable (childResultVariable, {}));
+    if (home == juce::File() || result == juce::File())
+        GTEST_SKIP() << "runs only as the child of PresetFolderHost.BothFormatsLoadBesideNamedPipes";
+    ChildTestRun::endWithParent();
+
+    // The home comes from the environment outside Windows; there the shell's folders of this
+    // process, which the plug-in asks for, point into it.
+    const ShellFolders shellFolders { home };
+
+    // The VST3 host sees the user presets after the factory presets in the program list.
+    auto vst3 = loadBuiltVst3();
+    ASSERT_NE (vst3, nullptr);
+    ASSERT_EQ (vst3->getNumPrograms(), 38 + 1);
+    EXPECT_EQ (vst3->getProgramName (38), "Real");
+    vst3.reset();
+
+    ClapTestHost clap;
+    ASSERT_TRUE (clap.createPlugin());
+    EXPECT_FALSE (clap.saveState().isEmpty());
+    clap.destroyPlugin();
+
+    if (! ::testing::Test::HasFailure())
+        result.replaceWithText ("created");
+}
+
+TEST (PresetFolderHost, BothFormatsLoadBesideNamedPipes)
+{
+    PrivateHome privateHome;
+    const auto home = homeWithPipes (privateHome.root, "host");
+    ASSERT_TRUE (home.isDirectory()) << "no named pipe could be made";
+    EXPECT_EQ (PresetLibrary::userPresetFolder(), presetFolderBelow (privateHome.root));
+
+    // The plug-ins are created in a child process: one that waits on a pipe again fails this
+    // test at the deadline and leaves nothing waiting.
+    const auto result = privateHome.root.getChildFile ("child-result");
+    setEnvironment (childHomeVariable, home.getFullPathName().toRawUTF8());
+    setEnvironment (childResultVariable, result.getFullPathName().toRawUTF8());
+    ChildTestRun child ("PresetFolderHostChild.*");
+    unsetEnvironment (childHomeVariable);
+    unsetEnvironment (childResultVariable);
+
+    ASSERT_TRUE (child.hasStarted());
+    EXPECT_EQ (child.exitCodeWithin (60000), 0) << "creating the plug-ins did not end";
+    EXPECT_EQ (result.loadFileAsString(), "created");
+    EXPECT_TRUE (pipesAreIntact (home));
+}
