@@ -256,8 +256,15 @@ TEST_F (Concurrency, HostStateAndProgramCallsMeetTheMessageThreadsWork)
         }
     });
 
-    const auto end = juce::Time::getMillisecondCounter() + 3000;
-    for (int round = 0; juce::Time::getMillisecondCounter() < end || round < 20; ++round)
+    // At least 3 s, and on until the host thread has made enough calls to tell (each of its
+    // calls waits for a turn of this loop, which is slow under Wine).
+    const auto start = juce::Time::getMillisecondCounter();
+    const auto enough = [&]
+    {
+        const auto elapsed = juce::Time::getMillisecondCounter() - start;
+        return elapsed > 60000 || (elapsed > 3000 && restores.load() > 10 && checkedRestores.load() > 5);
+    };
+    for (int round = 0; ! enough() || round < 20; ++round)
     {
         ++workStarted;
         switch (round % 5)
