@@ -29,10 +29,13 @@ private:
         if (juce::Time::getMillisecondCounter() - lastBlankMs < blankOverdueMs)
             return;
 
-        // Every window of the plug-in waits for the same blanks: its menus and tooltips too. A
-        // window that drawing closes is gone from the list before the next index is read.
+        // Every window of the plug-in waits for the same blanks. A window that is not opaque (a
+        // menu, a tooltip) would be drawn whole at every turn, and once drawn Wine hands it to the
+        // window manager, which may take the focus from the editor and close the menu: those are
+        // left as they are. A window that drawing closes is gone from the list before the next
+        // index is read.
         for (auto i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
-            if (auto* peer = juce::ComponentPeer::getPeer (i))
+            if (auto* peer = juce::ComponentPeer::getPeer (i); peer != nullptr && peer->getComponent().isOpaque())
                 peer->performAnyPendingRepaintsNow();
     }
 

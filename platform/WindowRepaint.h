@@ -12,9 +12,10 @@ namespace olvo::platform
     thread of its own waits for. Where that wait fails at once, every time (Wine answers it with an
     error), the held repaints never reach the screen: the window shows its first picture and no
     other. While a WindowRepaint lives and the blanks of the window its component is on stop coming,
-    a timer draws the held repaints of every window of the plug-in instead, at about the display's
-    rate; while they come (as on Windows itself) it only takes note of them. Elsewhere it does
-    nothing: there JUCE draws from a timer of its own.
+    a timer draws the held repaints of every opaque window of the plug-in instead, at about the
+    display's rate; while they come (as on Windows itself) it only takes note of them. Windows that
+    are not opaque (menus, tooltips) are left waiting. Elsewhere it does nothing: there JUCE draws
+    from a timer of its own.
 
     Message thread only. The component must outlive it. */
 class WindowRepaint
