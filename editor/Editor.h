@@ -11,6 +11,7 @@
 #include "kit/TooltipLook.h"
 #include "kit/TopBar.h"
 #include "platform/WindowErrorGuard.h"
+#include "platform/WindowRepaint.h"
 #include "services/EditorLink.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -116,6 +117,7 @@ private:
     // Its filter stays until the message loop turns after the editor goes, as the editor's owner
     // destroys the window after it.
     olvo::platform::WindowErrorGuard windowErrors;
+    olvo::platform::WindowRepaint windowRepaint { *this };
     bool closing = false; ///< set first thing in the destructor
 
     void timerCallback() override;
