@@ -1,5 +1,6 @@
 #include "core/Processor.h"
 
+#include "core/MessageThreadHold.h"
 #include "core/StateBlob.h"
 
 #include "dsp/StageProfile.h"
@@ -266,26 +267,26 @@ bool TarvoProcessor::hasEditor() const { return true; }
 
 int TarvoProcessor::getNumPrograms()
 {
-    const juce::MessageManagerLock messageThread;
+    const MessageThreadHold messageThread;
     return juce::jmax (1, presets.items.size());
 }
 
 int TarvoProcessor::getCurrentProgram()
 {
-    const juce::MessageManagerLock messageThread;
+    const MessageThreadHold messageThread;
     return juce::jmax (0, presets.currentIndex());
 }
 
 void TarvoProcessor::setCurrentProgram (int index)
 {
-    const juce::MessageManagerLock messageThread;
+    const MessageThreadHold messageThread;
     if (index != juce::jmax (0, presets.currentIndex()) && juce::isPositiveAndBelow (index, presets.items.size()))
         presets.loadByIndex (index, parameters, undoManager, mixLock);
 }
 
 const juce::String TarvoProcessor::getProgramName (int index)
 {
-    const juce::MessageManagerLock messageThread;
+    const MessageThreadHold messageThread;
     return juce::isPositiveAndBelow (index, presets.items.size()) ? presets.items.getReference (index).name
                                                                   : juce::String ("Init");
 }
@@ -294,7 +295,7 @@ void TarvoProcessor::changeProgramName (int, const juce::String&) {}
 
 void TarvoProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const juce::MessageManagerLock messageThread;
+    const MessageThreadHold messageThread;
     auto state = parameters.copyState();
 
     for (auto* p : getParameters())
@@ -343,7 +344,7 @@ void TarvoProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr)
         return;
 
-    const juce::MessageManagerLock messageThread;
+    const MessageThreadHold messageThread;
     if (! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return;
 

@@ -23,9 +23,11 @@
 
     The program and state calls reach the preset library, the A/B slots and the undo history,
     which belong to the message thread. Off it (with JUCE's VST3 wrapper on Linux, every host call
-    until a window opens) they hold the message thread (juce::MessageManagerLock) for their
-    work, so they never meet the window's or the user's work on those, take effect in the order
-    the host made them, and what the host reads back right after is already true. */
+    until a window opens) they hold the message thread (MessageThreadHold) for their work, so
+    they never meet the window's or the user's work on those, take effect in the order the host
+    made them, and what the host reads back right after is already true. Such a call waits for
+    the message thread's loop to turn, as JUCE's own wrapper does when it creates or deletes the
+    editor from a host thread. */
 class TarvoProcessor : public juce::AudioProcessor,
                        private juce::Timer
 {

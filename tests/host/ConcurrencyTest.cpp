@@ -191,8 +191,8 @@ TEST_F (Concurrency, AudioHostAndMessageThreadsShareOneProcessor)
 
 // A host thread restores and saves states, switches programs and reads the program list while
 // the message thread loads presets, saves user presets (rebuilding the list), switches A/B, undoes
-// and refreshes the window. Each restore leaves exactly the restored values: checked whenever no
-// message-thread work ran between the restore and the check.
+// and refreshes the window. Each restore leaves exactly the restored values: every other restore
+// asks the message thread to do nothing but turn its loop until the host has checked them.
 TEST_F (Concurrency, HostStateAndProgramCallsMeetTheMessageThreadsWork)
 {
     struct Saved { juce::MemoryBlock state; std::array<float, tarvo::numParameters> values; };
@@ -216,8 +216,9 @@ TEST_F (Concurrency, HostStateAndProgramCallsMeetTheMessageThreadsWork)
     auto editor = std::make_unique<TarvoEditor> (processor);
     AudioThread audio (processor);
 
-    // The message thread counts its pieces of work as it starts and ends them.
-    std::atomic<int> workStarted { 0 }, workEnded { 0 };
+    // A quiet turn: the host asks for one by number, the message thread grants it and turns only
+    // its loop until the host releases that number.
+    std::atomic<int> quietAsked { 0 }, quietGranted { 0 }, quietReleased { 0 };
     std::atomic<bool> hostStopping { false };
     std::atomic<int> restores { 0 }, checkedRestores { 0 }, wrongRestores { 0 }, badNames { 0 };
     std::thread host ([&]
@@ -231,18 +232,27 @@ TEST_F (Concurrency, HostStateAndProgramCallsMeetTheMessageThreadsWork)
                 case 0:
                 {
                     const auto& restore = states[(size_t) (round / 4) % states.size()];
-                    const auto endedBefore = workEnded.load();
+                    const auto quiet = (round / 4) % 2 == 0 ? quietAsked.load() + 1 : 0;
+                    if (quiet > 0)
+                    {
+                        quietAsked = quiet;
+                        while (quietGranted.load() != quiet && ! hostStopping)
+                            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                    }
+
                     processor.setStateInformation (restore.state.getData(), (int) restore.state.getSize());
                     std::array<float, tarvo::numParameters> values;
                     for (int i = 0; i < tarvo::numParameters; ++i)
                         values[(size_t) i] = processor.paramValue (i);
                     ++restores;
-                    if (workStarted.load() == endedBefore)
+
+                    if (quiet > 0 && quietGranted.load() == quiet)
                     {
                         ++checkedRestores;
                         if (values != restore.values)
                             ++wrongRestores;
                     }
+                    quietReleased = quiet;
                     break;
                 }
                 case 1: processor.getStateInformation (saved); break;
@@ -264,9 +274,16 @@ TEST_F (Concurrency, HostStateAndProgramCallsMeetTheMessageThreadsWork)
         const auto elapsed = juce::Time::getMillisecondCounter() - start;
         return elapsed > 60000 || (elapsed > 3000 && restores.load() > 10 && checkedRestores.load() > 5);
     };
-    for (int round = 0; ! enough() || round < 20; ++round)
+    for (int round = 0, quietServed = 0; ! enough() || round < 20; ++round)
     {
-        ++workStarted;
+        if (const auto quiet = quietAsked.load(); quiet != quietServed)
+        {
+            quietGranted = quiet;
+            while (quietReleased.load() != quiet && ! enough())
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            quietServed = quiet;
+        }
+
         switch (round % 5)
         {
             case 0: processor.presets.loadByIndex (round % 30, processor.parameters, processor.undoManager, processor.mixLock); break;
@@ -285,7 +302,6 @@ TEST_F (Concurrency, HostStateAndProgramCallsMeetTheMessageThreadsWork)
             case 3: processor.undoManager.undo(); break;
             default: editor->getTopBar().repaint(); break;
         }
-        ++workEnded;
 
         // The window's 33 ms refresh and the host thread's calls run here.
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
