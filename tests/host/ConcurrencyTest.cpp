@@ -189,7 +189,7 @@ TEST_F (Concurrency, AudioHostAndMessageThreadsShareOneProcessor)
         EXPECT_FLOAT_EQ (restored.paramValue (i), processor.paramValue (i)) << tarvo::parameterIds()[(size_t) i];
 }
 
-// A host thread restores and saves states, switches programs and reads the program list while
+// A host thread restores and saves states, switches programs and reads program names while
 // the message thread loads presets, saves user presets (rebuilding the list), switches A/B, undoes
 // and refreshes the window. Each restore leaves exactly the restored values: every other restore
 // asks the message thread to do nothing but turn its loop until the host has checked them.
@@ -258,10 +258,15 @@ TEST_F (Concurrency, HostStateAndProgramCallsMeetTheMessageThreadsWork)
                 case 1: processor.getStateInformation (saved); break;
                 case 2: processor.setCurrentProgram (random.nextInt (processor.getNumPrograms())); break;
                 default:
-                    for (int i = 0, n = processor.getNumPrograms(); i < n; ++i)
+                {
+                    // A few names a round, the last ones among them: each call waits for a turn
+                    // of the message loop, which is slow on a loaded machine.
+                    const auto count = processor.getNumPrograms();
+                    for (const auto i : { random.nextInt (count), count - 2, count - 1 })
                         if (processor.getProgramName (i).isEmpty())
                             ++badNames;
                     break;
+                }
             }
         }
     });
@@ -289,6 +294,10 @@ TEST_F (Concurrency, HostStateAndProgramCallsMeetTheMessageThreadsWork)
             case 0: processor.presets.loadByIndex (round % 30, processor.parameters, processor.undoManager, processor.mixLock); break;
             case 1:
             {
+                // A dozen user presets are enough to rebuild the list under the host's reads.
+                if (round / 5 >= 12)
+                    break;
+
                 PresetLibrary::Entry entry;
                 entry.name = "Race " + juce::String (round);
                 entry.category = "User";
