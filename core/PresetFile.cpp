@@ -1,5 +1,7 @@
 #include "core/PresetFile.h"
 
+#include "core/PresetXml.h"
+
 #include "platform/FolderIdentity.h"
 #include "platform/RegularFile.h"
 
@@ -18,96 +20,9 @@ constexpr size_t maximumNameBytes = 255;
 // Files are written through a temporary sibling whose name adds "_temp" and a number.
 constexpr size_t temporaryNameBytes = 24;
 
-// A preset nests two levels deep. The framework's XML reader goes down one call per level, so a
-// file nested a few thousand deep would overflow the stack of the host scanning the folder.
-constexpr int maximumNesting = 64;
-
-/** True when the framework's XML reader can take the text: no element lies deeper than
-    maximumNesting, and no processing instruction follows the XML declaration (one followed by
-    text inside an element sends the reader round in circles for ever). The depth is counted
-    generously: tags are read with their quoted attribute values, comments and CDATA skipped,
-    and a closing tag never takes the count below zero, so a text that passes parses no deeper. */
-bool readerCanTake (const juce::String& text)
-{
-    const std::string_view xml (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    const auto declaration = xml.find_first_not_of (" \t\r\n");
-
-    // The writer escapes every '<' of a value, so "<?" past the declaration is never ours, also
-    // where the scan below would take it for part of a tag or a quoted value.
-    const auto instruction = xml.find ("<?");
-    if (instruction != std::string_view::npos
-        && (instruction != declaration || xml.find ("<?", instruction + 2) != std::string_view::npos))
-        return false;
-
-    size_t i = 0;
-    int depth = 0;
-
-    auto skipPast = [&xml, &i] (std::string_view end)
-    {
-        const auto found = xml.find (end, i);
-        i = found == std::string_view::npos ? xml.size() : found + end.size();
-    };
-
-    while ((i = xml.find ('<', i)) != std::string_view::npos)
-    {
-        const bool atStart = i == declaration;
-        ++i;
-        if (xml.substr (i, 3) == "!--")
-        {
-            skipPast ("-->");
-            continue;
-        }
-        if (xml.substr (i, 8) == "![CDATA[")
-        {
-            skipPast ("]]>");
-            continue;
-        }
-        if (i < xml.size() && xml[i] == '?')
-        {
-            if (! atStart)
-                return false;
-            skipPast ("?>");
-            continue;
-        }
-        if (i < xml.size() && xml[i] == '!')
-        {
-            skipPast (">");
-            continue;
-        }
-
-        const bool closing = i < xml.size() && xml[i] == '/';
-        bool selfClosing = false;
-        char quote = 0;
-        for (; i < xml.size(); ++i)
-        {
-            const auto c = xml[i];
-            if (quote != 0)
-            {
-                if (c == quote)
-                    quote = 0;
-            }
-            else if (c == '"' || c == '\'')
-            {
-                quote = c;
-            }
-            else if (c == '>')
-            {
-                selfClosing = xml[i - 1] == '/';
-                ++i;
-                break;
-            }
-        }
-
-        if (closing)
-            depth = std::max (0, depth - 1);
-        else if (! selfClosing && ++depth > maximumNesting)
-            return false;
-    }
-
-    return true;
-}
-
-juce::String loadText (const juce::File& file)
+/** The file's text as UTF-8, without a byte order mark; a text in UTF-16 (as some editors
+    save) is converted. Empty when the file cannot be read. */
+std::string loadText (const juce::File& file)
 {
     // One open, then reads up to the limit and no more: the browser rescans a folder of possibly
     // thousands of presets each time it opens, and every look at a file's kind or size by its
@@ -117,7 +32,11 @@ juce::String loadText (const juce::File& file)
     if (! olvo::platform::readRegularFile (file, (size_t) maximumFileSize, data))
         return {};
 
-    return juce::String::createStringFromData (data.getData(), (int) data.getSize());
+    const std::string_view bytes (static_cast<const char*> (data.getData()), data.getSize());
+    if (bytes.size() >= 2 && (bytes.substr (0, 2) == "\xFF\xFE" || bytes.substr (0, 2) == "\xFE\xFF"))
+        return juce::String::createStringFromData (bytes.data(), (int) bytes.size()).toStdString();
+
+    return std::string (bytes.substr (bytes.substr (0, 3) == "\xEF\xBB\xBF" ? 3 : 0));
 }
 
 bool writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
@@ -137,16 +56,95 @@ ByteWriter& byteWriter()
     return writer;
 }
 
-juce::NamedValueSet readValues (const juce::XmlElement& element)
+/** How a text read from a file may hold line breaks. */
+enum class Lines
 {
-    juce::NamedValueSet values;
-    for (int i = 0; i < element.getNumAttributes(); ++i)
+    asSpaces, // a name, category, author or tags: shown on one line, and handed to hosts
+    kept      // the notes
+};
+
+/** An attribute's text without control characters: a line break becomes a space unless lines
+    are kept, a tab always does, and the others (C0, DEL, C1) are left out. A host shows these
+    texts in its own menus and logs, where a line break or a terminal's escape sequence does
+    harm. Surrogates and broken UTF-8 have already become U+FFFD. */
+juce::String textOf (std::string_view rawValue, Lines lines)
+{
+    const auto decoded = PresetXml::decode (rawValue);
+    std::string text;
+    text.reserve (decoded.size());
+
+    for (size_t i = 0; i < decoded.size(); ++i)
     {
-        const auto value = (float) element.getAttributeValue (i).getDoubleValue();
-        if (std::isfinite (value))
-            values.set (juce::Identifier (element.getAttributeName (i)), (double) value);
+        const auto b = (unsigned char) decoded[i];
+        const bool lineBreak = b == '\n' || b == '\r';
+
+        if (lineBreak && lines == Lines::kept)
+            text += (char) b;
+        else if (b == '\r' && i + 1 < decoded.size() && decoded[i + 1] == '\n')
+            continue; // CR LF: one space
+        else if (lineBreak || b == '\t')
+            text += ' ';
+        else if (b == 0xC2 && i + 1 < decoded.size() && (unsigned char) decoded[i + 1] <= 0x9F)
+            ++i; // U+0080 to U+009F
+        else if (b >= 0x20 && b != 0x7F)
+            text += (char) b;
     }
-    return values;
+
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
+/** The first attribute of that name (names are case-sensitive), or nullptr. */
+const PresetXml::Attribute* findAttribute (const std::vector<PresetXml::Attribute>& attributes, std::string_view name)
+{
+    for (const auto& attribute : attributes)
+        if (attribute.name == name)
+            return &attribute;
+
+    return nullptr;
+}
+
+juce::String stringAttribute (const PresetXml::Document& document, std::string_view name, const juce::String& fallback = {})
+{
+    const auto* attribute = findAttribute (document.rootAttributes, name);
+    return attribute != nullptr ? textOf (attribute->rawValue, Lines::asSpaces) : fallback;
+}
+
+/** The stored parameters' values in the order the file first gives each a finite number; a
+    later finite number for the same parameter replaces the earlier one. Names that are not
+    stored parameters are passed over, as the library writes none: a file may carry thousands,
+    and each one kept would become a framework identifier, which lives in a process-wide pool
+    whose every insertion costs in proportion to its size. */
+juce::NamedValueSet readValues (const std::vector<PresetXml::Attribute>& attributes)
+{
+    const auto& ids = storedParamIds();
+    std::vector<std::string> names;
+    for (const auto& id : ids)
+        names.push_back (id.toStdString());
+
+    std::vector<double> values ((size_t) ids.size(), 0.0);
+    std::vector<int> order;
+
+    for (const auto& attribute : attributes)
+    {
+        const auto match = std::find (names.begin(), names.end(), attribute.name);
+        if (match == names.end())
+            continue;
+
+        const auto decoded = PresetXml::decode (attribute.rawValue);
+        const auto value = (float) juce::String::fromUTF8 (decoded.data(), (int) decoded.size()).getDoubleValue();
+        if (! std::isfinite (value))
+            continue;
+
+        const auto index = (int) std::distance (names.begin(), match);
+        if (std::find (order.begin(), order.end(), index) == order.end())
+            order.push_back (index);
+        values[(size_t) index] = (double) value;
+    }
+
+    juce::NamedValueSet result;
+    for (const auto index : order)
+        result.set (juce::Identifier (ids[index]), values[(size_t) index]);
+    return result;
 }
 } // namespace
 
@@ -180,34 +178,23 @@ juce::File fileIn (const juce::File& folder, const juce::String& presetName, con
 bool read (const juce::File& file, PresetLibrary::Entry& entry)
 {
     const auto text = loadText (file);
-    if (text.isEmpty() || text.containsIgnoreCase ("<!DOCTYPE") || ! readerCanTake (text))
-        return false;
-
-    // Parsed from the text alone: no input source, so nothing outside the file is ever read.
-    juce::XmlDocument document (text);
-    const auto root = document.getDocumentElement();
-    if (root == nullptr || ! root->getTagName().equalsIgnoreCase (rootTag))
+    const auto document = PresetXml::parse (text);
+    if (! document.has_value()
+        || ! juce::String::fromUTF8 (document->rootTag.data(), (int) document->rootTag.size()).equalsIgnoreCase (rootTag))
         return false;
 
     PresetLibrary::Entry result;
-    result.name = root->getStringAttribute ("name", file.getFileNameWithoutExtension());
-    result.category = categoryFolderName (root->getStringAttribute ("category", "User"));
-    result.author = root->getStringAttribute ("author");
-    result.notes = root->getStringAttribute ("notes");
+    result.name = stringAttribute (*document, "name", file.getFileNameWithoutExtension());
+    result.category = categoryFolderName (stringAttribute (*document, "category", "User"));
+    result.author = stringAttribute (*document, "author");
+    if (const auto* notes = findAttribute (document->rootAttributes, "notes"))
+        result.notes = textOf (notes->rawValue, Lines::kept);
 
-    for (auto tag : juce::StringArray::fromTokens (root->getStringAttribute ("tags"), ",", {}))
+    for (auto tag : juce::StringArray::fromTokens (stringAttribute (*document, "tags"), ",", {}))
         if (tag.trim().isNotEmpty())
             result.tags.add (tag.trim());
 
-    for (auto* child : root->getChildIterator())
-    {
-        if (child->getTagName().equalsIgnoreCase (valuesTag))
-        {
-            result.values = readValues (*child);
-            break;
-        }
-    }
-
+    result.values = readValues (document->values);
     result.factory = false;
     result.file = file;
     entry = std::move (result);

@@ -4,9 +4,10 @@
 
 /** Reading and writing one user preset file (".tqpreset": a "TARVOPreset" XML root with a
     "Values" child of plain values). Preset files are shared between users, so reading trusts
-    nothing: files over 1 MiB, documents with a DTD, with a processing instruction after the XML
-    declaration or nested over 64 elements deep are refused, entities are never loaded from
-    elsewhere, and values that are not finite numbers count as missing.
+    nothing: files over 1 MiB are refused, and the XML is read by PresetXml, which loads nothing
+    from elsewhere, refuses DTDs, processing instructions past the start and nesting over 64
+    elements deep, and takes time in proportion to the file whatever is in it. Values that are
+    not finite numbers count as missing.
 
     Message thread (any thread is safe: no shared state). */
 namespace tarvo::PresetFile
@@ -35,8 +36,13 @@ juce::File fileIn (const juce::File& folder, const juce::String& presetName, con
 
 /** Reads a preset file into entry (factory false, file set). False, entry untouched, when the
     file is too big, unreadable, no regular file (a named pipe or a device, also behind a link:
-    it is never waited for), not XML, carries a DTD or a processing instruction after the
-    XML declaration, nests over 64 elements deep, or its root is not "TARVOPreset". */
+    it is never waited for), not a document PresetXml takes, or its root is not "TARVOPreset"
+    (in any letter case).
+
+    The name, category, author and tags hold no control characters (a line break or tab
+    becomes a space, the others are left out), and the notes none but their line breaks; text
+    that is not valid UTF-8 or names a lone surrogate reads as U+FFFD. Of the first "Values"
+    child, only the stored parameters are read: other names are passed over. */
 bool read (const juce::File& file, PresetLibrary::Entry& entry);
 
 /** Writes entry's document (category as given) over file, atomically: the bytes go to a

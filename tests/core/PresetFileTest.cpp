@@ -1,5 +1,6 @@
 #include "core/PresetFile.h"
 #include "tests/core/PresetTestFixture.h"
+#include "support/SlowPresets.h"
 
 namespace
 {
@@ -517,4 +518,102 @@ TEST_F (PresetFileTest, AFolderThatCannotBeCreatedIsReported)
 
     presets.rescan(); // a folder that is no folder: factory presets only
     EXPECT_EQ (presets.items.size(), 38);
+}
+
+TEST_F (PresetFileTest, TextsHoldNoControlCharactersNorLoneSurrogates)
+{
+    const juce::String replacement = juce::CharPointer_UTF8 ("\xef\xbf\xbd");
+    struct Case
+    {
+        const char* written;
+        juce::String line;
+        juce::String notes;
+    };
+    const Case cases[] = {
+        { "Ctl&#1;x&#10;y&#27;[31mred", "Ctlx y[31mred", "Ctlx\ny[31mred" },
+        { "Sur&#xD800;x", "Sur" + replacement + "x", "Sur" + replacement + "x" },
+        { "Tab&#9;CR&#13;&#10;LF&#13;end", "Tab CR LF end", "Tab CR\r\nLF\rend" },
+        { "C1&#x85;&#x9B;31m&#127;&#0;!", "C131m!", "C131m!" },
+        { "Bad\xff bytes", "Bad" + replacement + " bytes", "Bad" + replacement + " bytes" },
+        { "Keeps &#xE9;&#x1F600; &amp; \xe2\x9c\x93", juce::CharPointer_UTF8 ("Keeps \xc3\xa9\xf0\x9f\x98\x80 & \xe2\x9c\x93"),
+          juce::CharPointer_UTF8 ("Keeps \xc3\xa9\xf0\x9f\x98\x80 & \xe2\x9c\x93") },
+    };
+
+    for (const auto& c : cases)
+    {
+        // Written as bytes: some are no UTF-8.
+        const std::string attribute = c.written;
+        const auto text = "<TARVOPreset name=\"" + attribute + "\" author=\"" + attribute + "\" notes=\"" + attribute
+                          + "\" tags=\"" + attribute + ", b&#10;c\"/>";
+        const auto file = folders.presetFolder().getChildFile ("Texts.tqpreset");
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+        PresetLibrary::Entry e;
+        ASSERT_TRUE (tarvo::PresetFile::read (file, e)) << c.written;
+        EXPECT_EQ (e.name, c.line) << c.written;
+        EXPECT_EQ (e.author, c.line) << c.written;
+        EXPECT_EQ (e.notes, c.notes) << c.written;
+        EXPECT_EQ (e.tags, juce::StringArray (c.line.trim(), "b c")) << c.written;
+    }
+
+    // A category that holds a control character is none of the list.
+    const auto file = writeFile ("Category.tqpreset", "<TARVOPreset name=\"C\" category=\"Drum&#27;Bus\"/>");
+    PresetLibrary::Entry e;
+    ASSERT_TRUE (tarvo::PresetFile::read (file, e));
+    EXPECT_EQ (e.category, "User");
+}
+
+TEST_F (PresetFileTest, ValuesAreTheStoredParametersInTheFilesOrder)
+{
+    // The last finite number of a parameter counts, at the place of its first; names are
+    // compared exactly, and names that are no stored parameter are passed over.
+    const auto file = writeFile ("Values.tqpreset",
+                                 "<TARVOPreset name=\"Values\"><Values Threshold=\"1\" mix=\"50\" threshold=\"-3\" other=\"7\""
+                                 " threshold=\"nan\" ratio=\"2\" threshold=\"-5.5\" bypass=\"1\" drive=\"&#x35;\"/></TARVOPreset>");
+    PresetLibrary::Entry e;
+    ASSERT_TRUE (tarvo::PresetFile::read (file, e));
+    ASSERT_EQ (e.values.size(), 4);
+    const char* expectedNames[] = { "mix", "threshold", "ratio", "drive" };
+    const double expectedValues[] = { 50.0, -5.5, 2.0, 5.0 };
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (e.values.getName (i).toString(), expectedNames[i]);
+        EXPECT_DOUBLE_EQ ((double) *e.values.getVarPointerAt (i), expectedValues[i]);
+    }
+
+    // A file in UTF-16, as some editors save one, reads the same.
+    const auto wide = folders.presetFolder().getChildFile ("Wide.tqpreset");
+    wide.getParentDirectory().createDirectory();
+    {
+        juce::FileOutputStream out (wide);
+        out.writeText ("<TARVOPreset name=\"Wide\"><Values mix=\"25\"/></TARVOPreset>", true, true, nullptr);
+    }
+    ASSERT_TRUE (tarvo::PresetFile::read (wide, e));
+    EXPECT_EQ (e.name, "Wide");
+    EXPECT_DOUBLE_EQ ((double) e.values["mix"], 25.0);
+}
+
+TEST_F (PresetFileTest, FilesBuiltToBeSlowReadInTimeProportionalToTheirSize)
+{
+    // Each of these took the reader from seconds to minutes, growing with the square of what they
+    // hold. The bound is far above what a linear read takes under the sanitizers.
+    constexpr double boundSeconds = 5.0;
+
+    for (const auto& preset : tarvo::test::slowPresets())
+    {
+        const auto file = writeFile ("Slow/" + preset.shape + ".tqpreset", preset.text);
+        ASSERT_LE (file.getSize(), tarvo::PresetFile::maximumFileSize);
+        ASSERT_GT (file.getSize(), tarvo::PresetFile::maximumFileSize - 1024);
+
+        PresetLibrary::Entry e;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        ASSERT_TRUE (tarvo::PresetFile::read (file, e)) << preset.shape;
+        const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        EXPECT_LT (seconds, boundSeconds) << preset.shape;
+
+        EXPECT_EQ (e.name, "Slow " + preset.shape);
+        EXPECT_EQ (e.category, "Mix Bus");
+        ASSERT_EQ (e.values.size(), 1) << preset.shape;
+        EXPECT_DOUBLE_EQ ((double) e.values["threshold"], -20.0) << preset.shape;
+    }
 }

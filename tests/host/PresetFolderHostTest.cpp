@@ -1,6 +1,7 @@
-// The built plug-ins created by a host while the user preset folder holds a named pipe under a
-// preset's name and a link to one, as a shared preset pack may leave them: the host gets its
-// instances as usual and the other presets are listed.
+// The built plug-ins created by a host while the user preset folder holds what a shared preset
+// pack may leave there: a named pipe under a preset's name and a link to one, names with control
+// characters, files built to be slow to read. The host gets its instances as usual and lists the
+// presets' names as plain text.
 
 #include "ClapTestHost.h"
 
@@ -11,6 +12,7 @@
 #include "support/PipeHome.h"
 #include "support/PrivateHome.h"
 #include "support/ShellFolders.h"
+#include "support/SlowPresets.h"
 
 #include <gtest/gtest.h>
 
@@ -70,4 +72,40 @@ TEST (PresetFolderHost, BothFormatsLoadBesideNamedPipes)
     EXPECT_EQ (child.exitCodeWithin (60000), 0) << "creating the plug-ins did not end";
     EXPECT_EQ (result.loadFileAsString(), "created");
     EXPECT_TRUE (pipesAreIntact (home));
+}
+
+TEST (PresetFolderHost, TheVst3ListsUserPresetNamesAsPlainText)
+{
+    // Names written with references to control characters and a lone surrogate, beside files
+    // built to be slow to read, as a shared preset pack may bring them.
+    PrivateHome privateHome;
+    const auto category = presetFolderBelow (privateHome.root).getChildFile ("Mix Bus");
+    ASSERT_TRUE (category.createDirectory());
+    category.getChildFile ("Escape.tqpreset").replaceWithText ("<TARVOPreset name=\"Ctl&#1;x&#10;y&#27;[31mred\"/>");
+    category.getChildFile ("Surrogate.tqpreset").replaceWithText ("<TARVOPreset name=\"Sur&#xD800;x\"/>");
+    const auto slow = tarvo::test::slowPresets();
+    for (const auto& preset : slow)
+        category.getChildFile (preset.shape + ".tqpreset").replaceWithText (preset.text);
+
+    auto vst3 = loadBuiltVst3();
+    ASSERT_NE (vst3, nullptr);
+    ASSERT_EQ (vst3->getNumPrograms(), 38 + 2 + (int) slow.size());
+
+    juce::StringArray names;
+    for (int i = 0; i < vst3->getNumPrograms(); ++i)
+    {
+        const auto name = vst3->getProgramName (i);
+        names.add (name);
+        for (auto p = name.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            EXPECT_FALSE (c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xD800 && c <= 0xDFFF))
+                << "program " << i << " holds U+" << juce::String::toHexString ((int) c).toStdString();
+        }
+    }
+
+    EXPECT_TRUE (names.contains ("Ctlx y[31mred"));
+    EXPECT_TRUE (names.contains (juce::String ("Sur") + juce::String::charToString (0xFFFD) + "x"));
+    for (const auto& preset : slow)
+        EXPECT_TRUE (names.contains ("Slow " + preset.shape)) << preset.shape;
 }
