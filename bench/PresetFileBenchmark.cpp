@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr double readTargetSeconds = 0.010;
+constexpr double readTargetSeconds = 0.020;
 
 void presetRead (benchmark::State& state, const juce::String& text)
 {

@@ -67,7 +67,7 @@ enum class Lines
     are kept, a tab always does, and the others (C0, DEL, C1) are left out. A host shows these
     texts in its own menus and logs, where a line break or a terminal's escape sequence does
     harm. Surrogates and broken UTF-8 have already become U+FFFD. */
-juce::String textOf (std::string_view rawValue, Lines lines)
+std::string cleanText (std::string_view rawValue, Lines lines)
 {
     const auto decoded = PresetXml::decode (rawValue);
     std::string text;
@@ -90,7 +90,36 @@ juce::String textOf (std::string_view rawValue, Lines lines)
             text += (char) b;
     }
 
-    return juce::String::fromUTF8 (text.data(), (int) text.size());
+    return text;
+}
+
+juce::String toString (std::string_view utf8)
+{
+    return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
+}
+
+juce::String textOf (std::string_view rawValue, Lines lines)
+{
+    return toString (cleanText (rawValue, lines));
+}
+
+/** The tags: the text split at every comma, each piece trimmed of white space, empty pieces
+    left out, and no more than maximumTags of them. */
+juce::StringArray tagsOf (std::string_view rawValue)
+{
+    const auto text = cleanText (rawValue, Lines::asSpaces);
+    juce::StringArray tags;
+
+    for (size_t start = 0; start <= text.size() && tags.size() < maximumTags;)
+    {
+        const auto comma = std::min (text.find (',', start), text.size());
+        const auto tag = toString (std::string_view (text).substr (start, comma - start)).trim();
+        if (tag.isNotEmpty())
+            tags.add (tag);
+        start = comma + 1;
+    }
+
+    return tags;
 }
 
 /** The first attribute of that name (names are case-sensitive), or nullptr. */
@@ -109,43 +138,49 @@ juce::String stringAttribute (const PresetXml::Document& document, std::string_v
     return attribute != nullptr ? textOf (attribute->rawValue, Lines::asSpaces) : fallback;
 }
 
-/** The stored parameters' values in the order the file first gives each a finite number; a
-    later finite number for the same parameter replaces the earlier one. Names that are not
-    stored parameters are passed over, as the library writes none: a file may carry thousands,
-    and each one kept would become a framework identifier, which lives in a process-wide pool
-    whose every insertion costs in proportion to its size. */
-juce::NamedValueSet readValues (const std::vector<PresetXml::Attribute>& attributes)
+/** Collects the stored parameters' values as the reader meets them, in the order the file first
+    gives each a finite number; a later finite number for the same parameter replaces the earlier
+    one. Names that are not stored parameters are passed over, as the library writes none: a file
+    may carry hundreds of thousands, and each one kept would become a framework identifier, which
+    lives in a process-wide pool whose every insertion costs in proportion to its size. */
+class StoredValues
 {
-    const auto& ids = storedParamIds();
-    std::vector<std::string> names;
-    for (const auto& id : ids)
-        names.push_back (id.toStdString());
-
-    std::vector<double> values ((size_t) ids.size(), 0.0);
-    std::vector<int> order;
-
-    for (const auto& attribute : attributes)
+public:
+    void add (const PresetXml::Attribute& attribute)
     {
         const auto match = std::find (names.begin(), names.end(), attribute.name);
         if (match == names.end())
-            continue;
+            return;
 
-        const auto decoded = PresetXml::decode (attribute.rawValue);
-        const auto value = (float) juce::String::fromUTF8 (decoded.data(), (int) decoded.size()).getDoubleValue();
+        const auto value = (float) toString (PresetXml::decode (attribute.rawValue)).getDoubleValue();
         if (! std::isfinite (value))
-            continue;
+            return;
 
-        const auto index = (int) std::distance (names.begin(), match);
+        const auto index = (size_t) std::distance (names.begin(), match);
         if (std::find (order.begin(), order.end(), index) == order.end())
             order.push_back (index);
-        values[(size_t) index] = (double) value;
+        values[index] = (double) value;
     }
 
-    juce::NamedValueSet result;
-    for (const auto index : order)
-        result.set (juce::Identifier (ids[index]), values[(size_t) index]);
-    return result;
-}
+    juce::NamedValueSet result() const
+    {
+        juce::NamedValueSet set;
+        for (const auto index : order)
+            set.set (juce::Identifier (storedParamIds()[(int) index]), values[index]);
+        return set;
+    }
+
+private:
+    const std::vector<std::string> names = []
+    {
+        std::vector<std::string> ids;
+        for (const auto& id : storedParamIds())
+            ids.push_back (id.toStdString());
+        return ids;
+    }();
+    std::vector<double> values = std::vector<double> (names.size(), 0.0);
+    std::vector<size_t> order;
+};
 } // namespace
 
 juce::String categoryFolderName (const juce::String& category)
@@ -178,9 +213,9 @@ juce::File fileIn (const juce::File& folder, const juce::String& presetName, con
 bool read (const juce::File& file, PresetLibrary::Entry& entry)
 {
     const auto text = loadText (file);
-    const auto document = PresetXml::parse (text);
-    if (! document.has_value()
-        || ! juce::String::fromUTF8 (document->rootTag.data(), (int) document->rootTag.size()).equalsIgnoreCase (rootTag))
+    StoredValues values;
+    const auto document = PresetXml::parse (text, [&values] (const PresetXml::Attribute& a) { values.add (a); });
+    if (! document.has_value() || ! PresetXml::sameName (document->rootTag, rootTag))
         return false;
 
     PresetLibrary::Entry result;
@@ -190,11 +225,10 @@ bool read (const juce::File& file, PresetLibrary::Entry& entry)
     if (const auto* notes = findAttribute (document->rootAttributes, "notes"))
         result.notes = textOf (notes->rawValue, Lines::kept);
 
-    for (auto tag : juce::StringArray::fromTokens (stringAttribute (*document, "tags"), ",", {}))
-        if (tag.trim().isNotEmpty())
-            result.tags.add (tag.trim());
+    if (const auto* tags = findAttribute (document->rootAttributes, "tags"))
+        result.tags = tagsOf (tags->rawValue);
 
-    result.values = readValues (document->values);
+    result.values = values.result();
     result.factory = false;
     result.file = file;
     entry = std::move (result);

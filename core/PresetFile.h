@@ -15,6 +15,10 @@ namespace tarvo::PresetFile
 inline constexpr const char* extension = ".tqpreset";
 inline constexpr juce::int64 maximumFileSize = 1024 * 1024;
 
+/** The tags read from one file: a preset has a handful, and a file may list half a million, each
+    of which would be kept, drawn and searched in the browser. The first ones count. */
+inline constexpr int maximumTags = 256;
+
 /** The category a preset is filed under: the category itself when it is one of
     presetCategories (exactly), else "User". */
 juce::String categoryFolderName (const juce::String& category);
@@ -42,7 +46,8 @@ juce::File fileIn (const juce::File& folder, const juce::String& presetName, con
     The name, category, author and tags hold no control characters (a line break or tab
     becomes a space, the others are left out), and the notes none but their line breaks; text
     that is not valid UTF-8 or names a lone surrogate reads as U+FFFD. Of the first "Values"
-    child, only the stored parameters are read: other names are passed over. */
+    child, only the stored parameters are read: other names are passed over. Of the tags, the
+    first maximumTags are read. */
 bool read (const juce::File& file, PresetLibrary::Entry& entry);
 
 /** Writes entry's document (category as given) over file, atomically: the bytes go to a

@@ -20,27 +20,11 @@ bool isNameByte (char c)
         || b == '_' || b == '-' || b == ':' || b == '.' || b >= 0x80;
 }
 
-bool equalsIgnoringAsciiCase (std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        auto x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = (char) (x + 32);
-        if (y >= 'A' && y <= 'Z') y = (char) (y + 32);
-        if (x != y)
-            return false;
-    }
-
-    return true;
-}
-
 class Parser
 {
 public:
-    explicit Parser (std::string_view textToRead) : text (textToRead) {}
+    Parser (std::string_view textToRead, const ValueVisitor& valueVisitor)
+        : text (textToRead), visitValue (valueVisitor) {}
 
     std::optional<Document> document()
     {
@@ -48,14 +32,22 @@ public:
         if (! skipProlog() || ! startsWith ("<") || startsWith ("<!") || startsWith ("<?"))
             return std::nullopt;
 
-        if (! element (1, &result, nullptr))
+        if (! element (1, &result, false))
             return std::nullopt;
 
         return result;
     }
 
 private:
+    /** Where an element's attributes go. */
+    struct Destination
+    {
+        std::vector<Attribute>* list = nullptr;
+        const ValueVisitor* visitor = nullptr;
+    };
+
     std::string_view text;
+    const ValueVisitor& visitValue;
     size_t i = 0;
     bool valuesFound = false;
 
@@ -106,9 +98,9 @@ private:
         return text.substr (start, i - start);
     }
 
-    /** The element at '<' on the given level. Its attributes go to attributes when that is set;
-        the first "Values" child of the root goes to document's values. */
-    bool element (int level, Document* document, std::vector<Attribute>* attributes)
+    /** The element at '<' on the given level. The root's attributes go to document, those of
+        the root's first "Values" child to the visitor. */
+    bool element (int level, Document* document, bool isValues)
     {
         ++i;
         skipSpace(); // the framework's reader allows a gap after the '<'
@@ -116,10 +108,15 @@ private:
         if (tag.empty())
             return false;
 
+        Destination attributes;
         if (document != nullptr)
         {
             document->rootTag = tag;
-            attributes = &document->rootAttributes;
+            attributes.list = &document->rootAttributes;
+        }
+        else if (isValues && visitValue)
+        {
+            attributes.visitor = &visitValue;
         }
 
         for (;;)
@@ -140,7 +137,7 @@ private:
         }
     }
 
-    bool attribute (std::vector<Attribute>* attributes)
+    bool attribute (const Destination& attributes)
     {
         const auto attributeName = name();
         if (attributeName.empty())
@@ -160,8 +157,11 @@ private:
         if (end == std::string_view::npos)
             return false;
 
-        if (attributes != nullptr)
-            attributes->push_back ({ attributeName, text.substr (i, end - i) });
+        const Attribute found { attributeName, text.substr (i, end - i) };
+        if (attributes.list != nullptr)
+            attributes.list->push_back (found);
+        else if (attributes.visitor != nullptr)
+            (*attributes.visitor) (found);
 
         i = end + 1;
         return true;
@@ -202,22 +202,18 @@ private:
 
     bool child (int level, Document* document)
     {
-        std::vector<Attribute>* attributes = nullptr;
+        bool isValues = false;
 
         if (document != nullptr && ! valuesFound)
         {
             const auto start = i;
             ++i;
             skipSpace();
-            if (equalsIgnoringAsciiCase (name(), "Values"))
-            {
-                valuesFound = true;
-                attributes = &document->values;
-            }
+            isValues = valuesFound = sameName (name(), "Values");
             i = start;
         }
 
-        return element (level + 1, nullptr, attributes);
+        return element (level + 1, nullptr, isValues);
     }
 };
 
@@ -312,7 +308,7 @@ std::string expandReferences (std::string_view raw)
 
         for (const auto& [entity, character] : named)
         {
-            if (equalsIgnoringAsciiCase (raw.substr (i, entity.size()), entity))
+            if (sameName (raw.substr (i, entity.size()), entity))
             {
                 out += character;
                 i += entity.size();
@@ -405,9 +401,26 @@ std::string validUtf8 (std::string text)
 }
 } // namespace
 
-std::optional<Document> parse (std::string_view text)
+bool sameName (std::string_view a, std::string_view b)
 {
-    return Parser (text).document();
+    if (a.size() != b.size())
+        return false;
+
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        auto x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = (char) (x + 32);
+        if (y >= 'A' && y <= 'Z') y = (char) (y + 32);
+        if (x != y)
+            return false;
+    }
+
+    return true;
+}
+
+std::optional<Document> parse (std::string_view text, const ValueVisitor& visitValue)
+{
+    return Parser (text, visitValue).document();
 }
 
 std::string decode (std::string_view rawValue)

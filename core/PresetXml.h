@@ -1,12 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 /** The reader of a preset file's XML: the root element's tag and attributes, and the attributes
-    of the root's first child element called "Values" (in any letter case). Everything else in
+    of the root's first child element called "Values" (in any letter case), handed to a visitor. Everything else in
     the document is checked for being well formed and passed over.
 
     Preset files come from anywhere, so the reader is made for text built to be slow: it reads
@@ -39,12 +40,19 @@ struct Document
 {
     std::string_view rootTag;
     std::vector<Attribute> rootAttributes;
-    /** The first "Values" child's attributes in their order; empty without one. */
-    std::vector<Attribute> values;
 };
 
+/** Called with each attribute of the first "Values" child, in their order, as the reader meets
+    them: a file may give hundreds of thousands, and only a few are wanted. Whether the document
+    as a whole is taken is known only once parse returns. */
+using ValueVisitor = std::function<void (const Attribute&)>;
+
+/** True when a and b are the same name, ASCII letters compared in any case (as preset files
+    name their elements). */
+bool sameName (std::string_view a, std::string_view b);
+
 /** The document in text (UTF-8), or nothing when it is refused. The views point into text. */
-std::optional<Document> parse (std::string_view text);
+std::optional<Document> parse (std::string_view text, const ValueVisitor& visitValue = {});
 
 /** An attribute's value as valid UTF-8: the references &amp; &lt; &gt; &quot; &apos; (in any
     letter case), &#N; and &#xN; decoded; anything else after a "&" left as written. A byte

@@ -615,5 +615,6 @@ TEST_F (PresetFileTest, FilesBuiltToBeSlowReadInTimeProportionalToTheirSize)
         EXPECT_EQ (e.category, "Mix Bus");
         ASSERT_EQ (e.values.size(), 1) << preset.shape;
         EXPECT_DOUBLE_EQ ((double) e.values["threshold"], -20.0) << preset.shape;
+        EXPECT_EQ (e.tags.size(), preset.shape == "tags" ? tarvo::PresetFile::maximumTags : 0);
     }
 }

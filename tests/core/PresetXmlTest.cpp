@@ -40,11 +40,12 @@ TEST (PresetXml, TakesWhatWritersWrite)
 
     for (const auto& c : cases)
     {
-        const auto document = parse (c.text);
+        std::vector<tarvo::PresetXml::Attribute> values;
+        const auto document = parse (c.text, [&values] (const auto& value) { values.push_back (value); });
         ASSERT_TRUE (document.has_value()) << c.text;
         EXPECT_EQ (document->rootTag, "TARVOPreset");
         EXPECT_EQ (names (document->rootAttributes), c.root) << c.text;
-        EXPECT_EQ (names (document->values), c.values) << c.text;
+        EXPECT_EQ (names (values), c.values) << c.text;
     }
 }
 
