@@ -91,6 +91,13 @@ void writePresetSeeds()
         writeSeed ("preset_file", "preset-" + juce::String (index), bytesOf (text));
         library += lengthPrefixed (entry.category + "/" + entry.name + ".tqpreset") + lengthPrefixed (text);
     }
+    // As a person or another program may write one: a byte order mark, comments, single quotes,
+    // text and CDATA, another child first, and references to what the reader must not pass on.
+    writeSeed ("preset_file", "hand-edited",
+               bytesOf (juce::CharPointer_UTF8 ("\xef\xbb\xbf<?xml version='1.0'?>\n<!-- shared pack -->\n<tarvopreset name='Ctl&#1;x&#10;y&#27;[31m &#xD800;'"
+                        " category=\"Drum Bus\" tags='a,&#9;b , ,c' notes=\"one&#13;&#10;two &amp; &lt;three&gt;\">text"
+                        "<![CDATA[<Values mix='1'/>]]><Other><Values mix=\"2\"/></Other>"
+                        "<VALUES threshold=\"-20\" threshold='&#x2D;21' extra=\"1\" mix=\"nan\"/></tarvopreset>")));
     writeSeed ("preset_library", "three-presets", bytesOf (library));
     writeSeed ("preset_library", "nested-and-broken",
                bytesOf (lengthPrefixed ("a/b/c/Deep.tqpreset") +
