@@ -63,13 +63,11 @@ enum class Lines
     kept      // the notes
 };
 
-/** An attribute's text without control characters: a line break becomes a space unless lines
-    are kept, a tab always does, and the others (C0, DEL, C1) are left out. A host shows these
-    texts in its own menus and logs, where a line break or a terminal's escape sequence does
-    harm. Surrogates and broken UTF-8 have already become U+FFFD. */
-std::string cleanText (std::string_view rawValue, Lines lines)
+/** Valid UTF-8 text without control characters: a line break becomes a space unless lines are
+    kept, a tab always does, and the others (C0, DEL, C1) are left out. A host shows these texts
+    in its own menus and logs, where a line break or a terminal's escape sequence does harm. */
+std::string cleanText (std::string_view decoded, Lines lines)
 {
-    const auto decoded = PresetXml::decode (rawValue);
     std::string text;
     text.reserve (decoded.size());
 
@@ -100,14 +98,20 @@ juce::String toString (std::string_view utf8)
 
 juce::String textOf (std::string_view rawValue, Lines lines)
 {
-    return toString (cleanText (rawValue, lines));
+    return toString (cleanText (PresetXml::decode (rawValue), lines));
+}
+
+/** A file's name as a preset's name: file systems allow control characters in names too. */
+juce::String lineTextOf (const juce::String& text)
+{
+    return toString (cleanText (PresetXml::validUtf8 (text.toStdString()), Lines::asSpaces));
 }
 
 /** The tags: the text split at every comma, each piece trimmed of white space, empty pieces
     left out, and no more than maximumTags of them. */
 juce::StringArray tagsOf (std::string_view rawValue)
 {
-    const auto text = cleanText (rawValue, Lines::asSpaces);
+    const auto text = cleanText (PresetXml::decode (rawValue), Lines::asSpaces);
     juce::StringArray tags;
 
     for (size_t start = 0; start <= text.size() && tags.size() < maximumTags;)
@@ -219,7 +223,7 @@ bool read (const juce::File& file, PresetLibrary::Entry& entry)
         return false;
 
     PresetLibrary::Entry result;
-    result.name = stringAttribute (*document, "name", file.getFileNameWithoutExtension());
+    result.name = stringAttribute (*document, "name", lineTextOf (file.getFileNameWithoutExtension()));
     result.category = categoryFolderName (stringAttribute (*document, "category", "User"));
     result.author = stringAttribute (*document, "author");
     if (const auto* notes = findAttribute (document->rootAttributes, "notes"))

@@ -43,11 +43,11 @@ juce::File fileIn (const juce::File& folder, const juce::String& presetName, con
     it is never waited for), not a document PresetXml takes, or its root is not "TARVOPreset"
     (in any letter case).
 
-    The name, category, author and tags hold no control characters (a line break or tab
-    becomes a space, the others are left out), and the notes none but their line breaks; text
-    that is not valid UTF-8 or names a lone surrogate reads as U+FFFD. Of the first "Values"
-    child, only the stored parameters are read: other names are passed over. Of the tags, the
-    first maximumTags are read. */
+    The name (also where it is the file's name), category, author and tags hold no control
+    characters (a line break or tab becomes a space, the others are left out), and the notes
+    none but their line breaks; text that is not valid UTF-8 or names a lone surrogate reads as
+    U+FFFD. Of the first "Values" child, only the stored parameters are read: other names are
+    passed over. Of the tags, the first maximumTags are read. */
 bool read (const juce::File& file, PresetLibrary::Entry& entry);
 
 /** Writes entry's document (category as given) over file, atomically: the bytes go to a

@@ -367,10 +367,33 @@ size_t utf8Length (std::string_view text, size_t i)
     return 0;
 }
 
-/** text with every byte that starts no UTF-8 character replaced by U+FFFD, and character 0 left
-    out (the framework's strings end at it). */
+} // namespace
+
+bool sameName (std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        auto x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = (char) (x + 32);
+        if (y >= 'A' && y <= 'Z') y = (char) (y + 32);
+        if (x != y)
+            return false;
+    }
+
+    return true;
+}
+
+std::optional<Document> parse (std::string_view text, const ValueVisitor& visitValue)
+{
+    return Parser (text, visitValue).document();
+}
+
 std::string validUtf8 (std::string text)
 {
+    // Character 0 is left out: the framework's strings end at it.
     size_t i = 0;
     while (i < text.size() && (unsigned char) text[i] < 0x80 && text[i] != 0)
         ++i;
@@ -398,29 +421,6 @@ std::string validUtf8 (std::string text)
     }
 
     return out;
-}
-} // namespace
-
-bool sameName (std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        auto x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = (char) (x + 32);
-        if (y >= 'A' && y <= 'Z') y = (char) (y + 32);
-        if (x != y)
-            return false;
-    }
-
-    return true;
-}
-
-std::optional<Document> parse (std::string_view text, const ValueVisitor& visitValue)
-{
-    return Parser (text, visitValue).document();
 }
 
 std::string decode (std::string_view rawValue)

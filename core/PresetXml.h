@@ -54,9 +54,12 @@ bool sameName (std::string_view a, std::string_view b);
 /** The document in text (UTF-8), or nothing when it is refused. The views point into text. */
 std::optional<Document> parse (std::string_view text, const ValueVisitor& visitValue = {});
 
-/** An attribute's value as valid UTF-8: the references &amp; &lt; &gt; &quot; &apos; (in any
-    letter case), &#N; and &#xN; decoded; anything else after a "&" left as written. A byte
-    sequence that is no UTF-8 character, or that encodes a surrogate, and a reference to a
-    surrogate or past U+10FFFF become U+FFFD; character 0, written or referred to, is left out. */
+/** bytes as valid UTF-8: a byte sequence that is no UTF-8 character, or that encodes a
+    surrogate, becomes U+FFFD, and character 0 is left out. */
+std::string validUtf8 (std::string bytes);
+
+/** An attribute's value as valid UTF-8 (see validUtf8): the references &amp; &lt; &gt; &quot; &apos; (in any
+    letter case), &#N; and &#xN; decoded; anything else after a "&" left as written. A reference
+    to a surrogate or past U+10FFFF becomes U+FFFD, one to character 0 is left out. */
 std::string decode (std::string_view rawValue);
 } // namespace tarvo::PresetXml

@@ -556,6 +556,14 @@ TEST_F (PresetFileTest, TextsHoldNoControlCharactersNorLoneSurrogates)
         EXPECT_EQ (e.tags, juce::StringArray (c.line.trim(), "b c")) << c.written;
     }
 
+   #if ! JUCE_WINDOWS
+    // A name taken from the file's name: file names may hold control characters too.
+    const auto named = writeFile ("Esc\x1b[1m\tTab.tqpreset", "<TARVOPreset/>");
+    PresetLibrary::Entry fromName;
+    ASSERT_TRUE (tarvo::PresetFile::read (named, fromName));
+    EXPECT_EQ (fromName.name, "Esc[1m Tab");
+   #endif
+
     // A category that holds a control character is none of the list.
     const auto file = writeFile ("Category.tqpreset", "<TARVOPreset name=\"C\" category=\"Drum&#27;Bus\"/>");
     PresetLibrary::Entry e;
