@@ -50,6 +50,24 @@ bool hasFiniteValue (const juce::ValueTree& tree, const juce::Identifier& name)
 {
     return tree.hasProperty (name) && std::isfinite ((double) tree[name]);
 }
+
+/** The VST3 wrapper hands a host at most 127 UTF-16 units of a program name, cut wherever the
+    127th falls: a cut inside a character beyond the Basic Multilingual Plane would hand the host
+    half of it, a lone surrogate. Longer names end before that character instead. */
+juce::String programNameForHosts (const juce::String& name)
+{
+    constexpr int maximumUnits = 127;
+    int units = 0;
+
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        units += *p >= 0x10000 ? 2 : 1;
+        if (units > maximumUnits)
+            return juce::String (name.getCharPointer(), p);
+    }
+
+    return name;
+}
 } // namespace
 
 TarvoProcessor::TarvoProcessor()
@@ -287,7 +305,7 @@ void TarvoProcessor::setCurrentProgram (int index)
 const juce::String TarvoProcessor::getProgramName (int index)
 {
     const MessageThreadHold messageThread;
-    return juce::isPositiveAndBelow (index, presets.items.size()) ? presets.items.getReference (index).name
+    return juce::isPositiveAndBelow (index, presets.items.size()) ? programNameForHosts (presets.items.getReference (index).name)
                                                                   : juce::String ("Init");
 }
 

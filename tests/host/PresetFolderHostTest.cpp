@@ -76,20 +76,24 @@ TEST (PresetFolderHost, BothFormatsLoadBesideNamedPipes)
 
 TEST (PresetFolderHost, TheVst3ListsUserPresetNamesAsPlainText)
 {
-    // Names written with references to control characters and a lone surrogate, beside files
-    // built to be slow to read, as a shared preset pack may bring them.
+    // Names written with references to control characters and a lone surrogate, and one longer
+    // than a VST3 host takes, beside files built to be slow to read, as a shared preset pack may
+    // bring them.
     PrivateHome privateHome;
     const auto category = presetFolderBelow (privateHome.root).getChildFile ("Mix Bus");
     ASSERT_TRUE (category.createDirectory());
     category.getChildFile ("Escape.tqpreset").replaceWithText ("<TARVOPreset name=\"Ctl&#1;x&#10;y&#27;[31mred\"/>");
     category.getChildFile ("Surrogate.tqpreset").replaceWithText ("<TARVOPreset name=\"Sur&#xD800;x\"/>");
+    // The host gets 127 UTF-16 units of a name: here the 127th is the first half of a pair.
+    const auto longName = juce::String::repeatedString ("a", 126);
+    category.getChildFile ("Long.tqpreset").replaceWithText ("<TARVOPreset name=\"" + longName + "&#x1F600;b\"/>");
     const auto slow = tarvo::test::slowPresets();
     for (const auto& preset : slow)
         category.getChildFile (preset.shape + ".tqpreset").replaceWithText (preset.text);
 
     auto vst3 = loadBuiltVst3();
     ASSERT_NE (vst3, nullptr);
-    ASSERT_EQ (vst3->getNumPrograms(), 38 + 2 + (int) slow.size());
+    ASSERT_EQ (vst3->getNumPrograms(), 38 + 3 + (int) slow.size());
 
     juce::StringArray names;
     for (int i = 0; i < vst3->getNumPrograms(); ++i)
@@ -106,6 +110,7 @@ TEST (PresetFolderHost, TheVst3ListsUserPresetNamesAsPlainText)
 
     EXPECT_TRUE (names.contains ("Ctlx y[31mred"));
     EXPECT_TRUE (names.contains (juce::String ("Sur") + juce::String::charToString (0xFFFD) + "x"));
+    EXPECT_TRUE (names.contains (longName));
     for (const auto& preset : slow)
         EXPECT_TRUE (names.contains ("Slow " + preset.shape)) << preset.shape;
 }
