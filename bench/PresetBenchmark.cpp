@@ -1,6 +1,7 @@
-// Speed of a large user preset folder (5,000 presets): the library's scan of it, and opening the
+// Speed of a large user preset folder (5,000 presets): the library's scan of it, opening the
 // preset browser on it from the plug-in window (the rescan, the rows, the glass overlay and the
-// window's next paint), each against its target.
+// window's next paint), with no favourites and with every preset a favourite, and a star clicked
+// in that browser, each against its target.
 
 #include "bench/PresetBenchmark.h"
 #include "bench/Target.h"
@@ -12,12 +13,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 namespace
 {
 constexpr int userPresets = 5000;
 constexpr int factoryPresets = 38;
 constexpr double scanTargetSeconds = 1.0;
 constexpr double browserOpenTargetSeconds = 0.150;
+// A star stores the favourites of the whole library: one change of the settings file, written
+// and flushed to the disk.
+constexpr double starTargetSeconds = 0.100;
 
 juce::File& presetFolder()
 {
@@ -50,26 +56,76 @@ void presetScan (benchmark::State& state)
     bench::reportAgainstTarget (state, total, scanTargetSeconds);
 }
 
+/** The window opens at 100 %. */
+bool setFullScale()
+{
+    olvo::settings::settingsFile()->setValue ("scale", 100);
+    return true;
+}
+
+/** The "favourites" list as stored. */
+juce::StringArray storedFavourites()
+{
+    auto keys = juce::StringArray::fromTokens (olvo::settings::settingsFile()->getValue ("favourites"), "\n", {});
+    keys.removeEmptyStrings();
+    return keys;
+}
+
+/** An open plug-in window at 100 %, painted once, and what a benchmark needs to paint it again. */
+struct OpenWindow
+{
+    OpenWindow()
+    {
+        skin->preloadImages();
+        editor.setVisible (true);
+        paintWhole();
+    }
+
+    void paintWhole()
+    {
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, true);
+    }
+
+    int listedRows() const
+    {
+        auto* browser = editor.getPresetBrowser();
+        return browser != nullptr ? (int) browser->getAllItems().size() : 0;
+    }
+
+    const bool fullScale = setFullScale();
+    TarvoProcessor processor;
+    const std::shared_ptr<tarvo::ui::SharedAssets> skin = tarvo::ui::SharedAssets::get();
+    TarvoEditor editor { processor };
+    juce::Image image { juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true };
+};
+
+/** Every preset of the library a favourite, for as long as the object lives. */
+struct EveryPresetAFavourite
+{
+    explicit EveryPresetAFavourite (const PresetLibrary& library)
+    {
+        juce::StringArray keys;
+        for (const auto& entry : library.items)
+            keys.add (entry.key());
+        olvo::settings::settingsFile()->setValue ("favourites", keys.joinIntoString ("\n"));
+    }
+
+    ~EveryPresetAFavourite() { olvo::settings::settingsFile()->removeValue ("favourites"); }
+};
+
 /** The top bar's preset name clicked in an open window at 100 %: showPresetBrowser, then the
-    paint of the window with the browser on its glass. Closing it again is not timed. */
-void browserOpen (benchmark::State& state)
+    paint of the window with the browser on its glass. Closing it again is not timed. With
+    `favourites`, every preset of the library is a favourite. */
+void browserOpen (benchmark::State& state, bool favourites)
 {
     if (! folderReady (state))
         return;
 
-    olvo::settings::settingsFile()->setValue ("scale", 100);
-    TarvoProcessor processor;
-    const auto skin = tarvo::ui::SharedAssets::get();
-    skin->preloadImages();
-    TarvoEditor editor (processor);
-    editor.setVisible (true);
-    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
-    auto paintWhole = [&]
-    {
-        juce::Graphics g (image);
-        editor.paintEntireComponent (g, true);
-    };
-    paintWhole();
+    OpenWindow window;
+    std::optional<EveryPresetAFavourite> marked;
+    if (favourites)
+        marked.emplace (window.processor.presets);
 
     double total = 0.0;
     int rows = 0;
@@ -77,18 +133,54 @@ void browserOpen (benchmark::State& state)
     {
         total += bench::timeIteration (state, [&]
         {
-            editor.showPresetBrowser (true);
-            paintWhole();
+            window.editor.showPresetBrowser (true);
+            window.paintWhole();
         });
 
-        if (auto* browser = editor.getPresetBrowser())
-            rows = (int) browser->getAllItems().size();
-        editor.showPresetBrowser (false);
+        rows = window.listedRows();
+        window.editor.showPresetBrowser (false);
     }
 
     if (rows != factoryPresets + userPresets)
         state.SkipWithError ("the browser did not list every preset");
+    else if (favourites && storedFavourites().size() != rows)
+        state.SkipWithError ("the favourites changed");
     bench::reportAgainstTarget (state, total, browserOpenTargetSeconds);
+}
+
+/** A click on the first row's star in the open browser, every preset a favourite: the browser
+    unstars or stars it again and stores the favourites of the whole library. */
+void favouriteStar (benchmark::State& state)
+{
+    if (! folderReady (state))
+        return;
+
+    OpenWindow window;
+    EveryPresetAFavourite marked (window.processor.presets);
+    window.editor.showPresetBrowser (true);
+    auto* browser = window.editor.getPresetBrowser();
+    if (browser == nullptr || window.listedRows() != factoryPresets + userPresets)
+    {
+        state.SkipWithError ("the browser did not list every preset");
+        return;
+    }
+
+    const auto star = browser->starBounds (0).getCentre();
+    const auto time = juce::Time::getCurrentTime();
+    const juce::MouseEvent press { juce::Desktop::getInstance().getMainMouseSource(), star,
+                                   juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                   browser, browser, time, star, time, 1, false };
+
+    double total = 0.0;
+    for (auto _ : state)
+        total += bench::timeIteration (state, [&] { browser->mouseDown (press); });
+
+    // An even number of clicks leaves the star as it was.
+    const auto stored = storedFavourites().size();
+    if (stored != factoryPresets + userPresets - (int) (state.iterations() % 2))
+        state.SkipWithError ("the star did not store the favourites");
+    window.editor.showPresetBrowser (false);
+    bench::reportAgainstTarget (state, total, starTargetSeconds);
 }
 } // namespace
 
@@ -96,5 +188,11 @@ void bench::registerPresetBenchmarks (const juce::File& folder)
 {
     presetFolder() = folder;
     benchmark::RegisterBenchmark ("presetScan/5000", presetScan)->UseManualTime()->Unit (benchmark::kMillisecond);
-    benchmark::RegisterBenchmark ("browserOpen/5000", browserOpen)->UseManualTime()->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("browserOpen/5000", browserOpen, false)->UseManualTime()->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("browserOpen/5000/allFavourites", browserOpen, true)
+        ->UseManualTime()
+        ->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("favouriteStar/5000/allFavourites", favouriteStar)
+        ->UseManualTime()
+        ->Unit (benchmark::kMillisecond);
 }

@@ -7,8 +7,10 @@
 #include "platform/Trash.h"
 #include "platform/UserFolders.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <set>
 
 namespace tarvo
 {
@@ -208,11 +210,26 @@ constexpr int maximumRecents = 10;
 constexpr const char* favouritesKey = "favourites";
 constexpr const char* recentKey = "recent";
 
+// The lists come from a file that other processes and hand edits can make long, so they are
+// read and changed in single passes, with keys looked up in sorted sets: juce::StringArray's
+// removeEmptyStrings and removeString move the rest of the list once for every piece they
+// remove. (Sorted rather than hashed: juce::String's hash is simple enough that names can be
+// made to collide.)
 juce::StringArray readList (const juce::String& text)
 {
-    auto list = juce::StringArray::fromTokens (text, "\n", {});
-    list.removeEmptyStrings (false);
+    juce::StringArray list;
+    for (const auto& piece : juce::StringArray::fromTokens (text, "\n", {}))
+        if (piece.isNotEmpty())
+            list.add (piece);
     return list;
+}
+
+void removeEvery (juce::StringArray& list, const std::set<juce::String>& keys)
+{
+    auto& strings = list.strings;
+    const auto kept = std::remove_if (strings.begin(), strings.end(),
+                                      [&keys] (const juce::String& key) { return keys.count (key) > 0; });
+    strings.removeRange ((int) (kept - strings.begin()), (int) (strings.end() - kept));
 }
 
 juce::StringArray readList (const char* key)
@@ -400,7 +417,7 @@ void PresetLibrary::pushRecent()
 
     changeList (recentKey, [key] (juce::StringArray& list)
     {
-        list.removeString (key);
+        removeEvery (list, std::set<juce::String> { key });
         list.insert (0, key);
         while (list.size() > maximumRecents)
             list.remove (list.size() - 1);
@@ -414,18 +431,33 @@ juce::StringArray PresetLibrary::getRecents() const
 
 void PresetLibrary::setFavourite (const juce::String& key, bool on)
 {
-    changeList (favouritesKey, [key, on] (juce::StringArray& list)
+    if (on)
+        setFavourites ({ key }, {});
+    else
+        setFavourites ({}, { key });
+}
+
+void PresetLibrary::setFavourites (const juce::StringArray& marked, const juce::StringArray& unmarked)
+{
+    changeList (favouritesKey, [marked, unmarked] (juce::StringArray& list)
     {
-        if (on)
-            list.addIfNotAlreadyThere (key);
-        else
-            list.removeString (key);
+        removeEvery (list, std::set<juce::String> (unmarked.begin(), unmarked.end()));
+
+        std::set<juce::String> listed (list.begin(), list.end());
+        for (const auto& key : marked)
+            if (listed.insert (key).second)
+                list.add (key);
     });
 }
 
 bool PresetLibrary::isFavourite (const juce::String& key) const
 {
-    return readList (favouritesKey).contains (key);
+    return getFavourites().contains (key);
+}
+
+juce::StringArray PresetLibrary::getFavourites() const
+{
+    return readList (favouritesKey);
 }
 
 //==============================================================================
@@ -556,11 +588,9 @@ juce::String PresetLibrary::renameUserPreset (int index, const juce::String& new
 
     rescan();
 
+    // The mark moves to the end of the list, as a new mark would.
     if (wasFavourite)
-    {
-        setFavourite (oldKey, false);
-        setFavourite (newKey, true);
-    }
+        setFavourites ({ newKey }, { oldKey });
 
     current = wasCurrent ? Identity { newKey, name, tarvo::PresetFile::categoryFolderName (original.category), false }
                          : remembered;

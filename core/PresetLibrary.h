@@ -99,8 +99,17 @@ public:
     /** The "recent" list, most recent first. */
     juce::StringArray getRecents() const;
 
+    /** On: appends key to the "favourites" list unless it is there; off: removes every copy. */
     void setFavourite (const juce::String& key, bool on);
+    /** Marks and unmarks many presets in one change of the settings file: every copy of each
+        unmarked key is removed, then each marked key that is not in the list is appended, in the
+        order given. */
+    void setFavourites (const juce::StringArray& marked, const juce::StringArray& unmarked);
+    /** Whether the "favourites" list holds key. Reads the list: to test many keys, read it once
+        with getFavourites. */
     bool isFavourite (const juce::String& key) const;
+    /** The "favourites" list, in the order the keys were marked. */
+    juce::StringArray getFavourites() const;
 
     //==============================================================================
     // User preset files

@@ -1,6 +1,7 @@
 #include "core/StateBlob.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -39,6 +40,23 @@ bool holdsTrailerMarker (const char* bytes, juce::int64 length)
     }
 
     return false;
+}
+/** The UTF-8 text with every copy of the marker escaped, in one pass: juce::String::replace
+    copies the whole text again for each copy, and a preset file can give a name full of them. */
+std::string withMarkersEscaped (const std::string& text)
+{
+    const std::string marker (StateBlob::vst3TrailerMarker);
+    std::string escaped;
+    escaped.reserve (text.size());
+    std::string::size_type from = 0;
+
+    for (auto at = text.find (marker); at != std::string::npos; at = text.find (marker, from))
+    {
+        escaped.append (text, from, at - from).append (escapedMarker);
+        from = at + marker.size();
+    }
+
+    return escaped.append (text, from, std::string::npos);
 }
 } // namespace
 
@@ -85,13 +103,12 @@ void StateBlob::write (const juce::XmlElement& xml, juce::MemoryBlock& destinati
 {
     // Only attribute values carry text from outside (preset names and keys): element and
     // attribute names are the plug-in's own and never hold the marker.
-    const auto text = xml.toString (juce::XmlElement::TextFormat().singleLine())
-                          .replace (vst3TrailerMarker, escapedMarker);
+    const auto text = withMarkersEscaped (xml.toString (juce::XmlElement::TextFormat().singleLine()).toStdString());
 
     destination.reset();
     juce::MemoryOutputStream out (destination, false);
     out.writeInt ((int) magicNumber);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
     out.writeByte (0);
 }

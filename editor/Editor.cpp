@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <set>
 
 namespace
 {
@@ -62,14 +64,28 @@ juce::String browserKeyOf (const PresetLibrary::Entry& entry)
     return (entry.factory ? "F:" : "U:") + entry.name;
 }
 
-/** The browser key of the first entry with a library key, or empty when no entry has it. */
-juce::String browserKeyFor (const PresetLibrary& library, const juce::String& libraryKey)
+/** For each library key in turn, the browser key of the first entry that has it; keys that no
+    entry has are left out. One pass over the library answers them all: the browser asks on every
+    paint, and the list comes from the settings file, which a hand edit can make long. */
+juce::StringArray browserKeysFor (const PresetLibrary& library, const juce::StringArray& libraryKeys)
 {
-    for (const auto& entry : library.items)
-        if (entry.key() == libraryKey)
-            return browserKeyOf (entry);
+    if (libraryKeys.isEmpty())
+        return {};
 
-    return {};
+    std::map<juce::String, juce::String> found;
+    for (const auto& key : libraryKeys)
+        found.emplace (key, juce::String());
+
+    for (const auto& entry : library.items)
+        if (const auto it = found.find (entry.key()); it != found.end() && it->second.isEmpty())
+            it->second = browserKeyOf (entry);
+
+    juce::StringArray keys;
+    for (const auto& key : libraryKeys)
+        if (const auto& browserKey = found[key]; browserKey.isNotEmpty())
+            keys.add (browserKey);
+
+    return keys;
 }
 } // namespace
 
@@ -609,22 +625,31 @@ olvo::PresetBrowser::Callbacks TarvoEditor::makeBrowserCallbacks()
         return { palette::heatChipFill(), palette::heatChipText() };
     };
 
+    // The stored list is read once for the whole library, not once for each preset.
     callbacks.favouriteKeys = [&library]
     {
+        const auto stored = library.getFavourites();
+        const std::set<juce::String> favourites (stored.begin(), stored.end());
         juce::StringArray keys;
 
         for (const auto& entry : library.items)
-            if (library.isFavourite (entry.key()))
+            if (favourites.count (entry.key()) > 0)
                 keys.add (browserKeyOf (entry));
 
         return keys;
     };
 
     // A browser key stands for every entry of that source and name, so a star reaches them all.
+    // The whole library is marked and unmarked in one change of the settings file.
     callbacks.storeFavourites = [&library] (const juce::StringArray& keys)
     {
+        const std::set<juce::String> starred (keys.begin(), keys.end());
+        juce::StringArray marked, unmarked;
+
         for (const auto& entry : library.items)
-            library.setFavourite (entry.key(), keys.contains (browserKeyOf (entry)));
+            (starred.count (browserKeyOf (entry)) > 0 ? marked : unmarked).add (entry.key());
+
+        library.setFavourites (marked, unmarked);
     };
 
     callbacks.renameItem = [&library] (const olvo::PresetBrowser::Item& row, const juce::String& newName)
@@ -656,20 +681,7 @@ olvo::PresetBrowser::Callbacks TarvoEditor::makeBrowserCallbacks()
         refreshTopBar();
     };
 
-    callbacks.recentKeys = [&library]
-    {
-        juce::StringArray keys;
-
-        for (const auto& recent : library.getRecents())
-        {
-            const auto key = browserKeyFor (library, recent);
-
-            if (key.isNotEmpty())
-                keys.add (key);
-        }
-
-        return keys;
-    };
+    callbacks.recentKeys = [&library] { return browserKeysFor (library, library.getRecents()); };
 
     // Both come from the browser's own handlers: it goes on a later turn.
     callbacks.saveAs = [this]

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <map>
+#include <set>
 
 namespace olvo
 {
@@ -49,23 +51,29 @@ constexpr float filterPitch = 31.0f;
 constexpr float filterWidth = 210.0f;
 constexpr float filterHeight = 29.0f;
 
-bool isMember (const PresetBrowser::Item& item, const juce::String& filter, const juce::StringArray& favourites,
-               const juce::StringArray& recent)
+using KeySet = std::set<juce::String>;
+
+/** The keys as a set: rows are looked up in the favourites one by one, and the list can be as
+    long as the library. Sorted rather than hashed, so that no choice of names makes it slow. */
+KeySet keySet (const juce::StringArray& keys)
+{
+    return { keys.begin(), keys.end() };
+}
+
+/** Membership of every filter but "Recent", which lists rows in its own order (recentItems). */
+bool isMember (const PresetBrowser::Item& item, const juce::String& filter, const KeySet& favourites)
 {
     if (filter == "All")
         return true;
 
     if (filter == "Favourites")
-        return favourites.contains (PresetBrowser::browserKey (item));
+        return favourites.count (PresetBrowser::browserKey (item)) > 0;
 
     if (filter == "Quick Start")
         return item.quickStartOrder >= 0;
 
     if (filter == "User")
         return item.user;
-
-    if (filter == "Recent")
-        return recent.contains (PresetBrowser::browserKey (item));
 
     return item.category == filter;
 }
@@ -99,13 +107,16 @@ juce::juce_wchar lowerCase (juce::juce_wchar c)
 
 juce::String lowerCase (const juce::String& text)
 {
-    juce::String result;
-    result.preallocateBytes (text.getNumBytesAsUTF8());
+    // Gathered first and made a string once: appending to a juce::String grows it by the piece
+    // appended, copying it all again once a lower-case letter takes more bytes than its capital.
+    std::vector<juce::juce_wchar> lower;
+    lower.reserve ((size_t) text.length() + 1);
 
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        result += juce::String::charToString (lowerCase (p.getAndAdvance()));
+        lower.push_back (lowerCase (p.getAndAdvance()));
 
-    return result;
+    lower.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (lower.data()));
 }
 
 /** True when every word (already lower-cased) occurs in the name, category, notes or tags. */
@@ -125,6 +136,25 @@ bool matchesSearch (const PresetBrowser::Item& item, const juce::StringArray& lo
     return true;
 }
 
+/** text with every `from` replaced by `to`, in one pass: juce::String::replace copies the whole
+    text again for every match, and a preset can carry thousands of tags. */
+juce::String replaceEvery (const juce::String& text, const juce::String& from, const juce::String& to)
+{
+    juce::MemoryOutputStream result;
+    const auto skip = (size_t) from.length();
+    auto rest = text.getCharPointer();
+
+    for (auto match = juce::CharacterFunctions::find (rest, from.getCharPointer()); ! match.isEmpty();
+         match = juce::CharacterFunctions::find (rest, from.getCharPointer()))
+    {
+        result << juce::String (rest, match) << to;
+        rest = match + (int) skip;
+    }
+
+    result << juce::String (rest);
+    return result.toUTF8();
+}
+
 juce::String tagLine (const juce::StringArray& tags)
 {
     juce::StringArray parts;
@@ -133,7 +163,30 @@ juce::String tagLine (const juce::StringArray& tags)
         if (const auto trimmed = tag.trim(); trimmed.isNotEmpty())
             parts.add ("#" + trimmed.toLowerCase());
 
-    return parts.joinIntoString (" ").replace (" #", "  #");
+    return replaceEvery (parts.joinIntoString (" "), " #", "  #");
+}
+
+/** The rows of "Recent": for each recent key in its order, the matching rows with that key in list
+    order (a key that stands twice lists its rows twice). The rows are gathered by key in one pass
+    over the list, not searched for once for each key. */
+std::vector<PresetBrowser::Item> recentItems (const std::vector<PresetBrowser::Item>& all,
+                                              const juce::StringArray& lowerWords, const juce::StringArray& recent)
+{
+    std::map<juce::String, std::vector<size_t>> rowsOfKey;
+    for (const auto& key : recent)
+        rowsOfKey.emplace (key, std::vector<size_t>());
+
+    for (size_t i = 0; i < all.size(); ++i)
+        if (const auto found = rowsOfKey.find (PresetBrowser::browserKey (all[i]));
+            found != rowsOfKey.end() && matchesSearch (all[i], lowerWords))
+            found->second.push_back (i);
+
+    std::vector<PresetBrowser::Item> result;
+    for (const auto& key : recent)
+        for (const auto i : rowsOfKey[key])
+            result.push_back (all[i]);
+
+    return result;
 }
 
 juce::String emptyListText (const juce::String& filter)
@@ -262,20 +315,14 @@ std::vector<PresetBrowser::Item> PresetBrowser::filterItems (const std::vector<I
     for (const auto& word : searchWords (search))
         words.add (lowerCase (word));
 
+    if (filter == "Recent")
+        return recentItems (all, words, recent);
+
+    const auto favouriteSet = filter == "Favourites" ? keySet (favourites) : KeySet();
     std::vector<Item> result;
 
-    if (filter == "Recent")
-    {
-        for (const auto& key : recent)
-            for (const auto& item : all)
-                if (browserKey (item) == key && matchesSearch (item, words))
-                    result.push_back (item);
-
-        return result;
-    }
-
     for (const auto& item : all)
-        if (isMember (item, filter, favourites, recent) && matchesSearch (item, words))
+        if (isMember (item, filter, favouriteSet) && matchesSearch (item, words))
             result.push_back (item);
 
     if (filter == "Quick Start")
@@ -514,12 +561,20 @@ void PresetBrowser::reload()
     if (callbacks.quickStart)
         filters.add ("Quick Start");
 
+    // Names already listed are kept in a set: the rows can be many.
+    auto listed = keySet (filters);
+    const auto addFilter = [this, &listed] (const juce::String& name)
+    {
+        if (listed.insert (name).second)
+            filters.add (name);
+    };
+
     for (const auto& category : callbacks.categoryOrder)
-        filters.addIfNotAlreadyThere (category);
+        addFilter (category);
 
     for (const auto& item : allItems)
         if (! item.user && item.category.isNotEmpty() && item.category != "Init")
-            filters.addIfNotAlreadyThere (item.category);
+            addFilter (item.category);
 
     filters.removeString ("User");
     filters.add ("User");
@@ -572,7 +627,9 @@ juce::String PresetBrowser::selectedKey() const
 
 int PresetBrowser::countFor (const juce::String& filter) const
 {
-    return (int) filterItems (allItems, filter, {}, favourites, recent()).size();
+    // Only "Recent" needs the host's recent list: the sidebar counts every filter on each paint.
+    return (int) filterItems (allItems, filter, {}, favourites, filter == "Recent" ? recent() : juce::StringArray())
+        .size();
 }
 
 bool PresetBrowser::isSelected (const Item& item, const std::optional<Item>& selected) const
@@ -640,8 +697,12 @@ void PresetBrowser::toggleFavourite (const Item& item)
 {
     const auto key = browserKey (item);
 
-    if (favourites.contains (key))
-        favourites.removeString (key);
+    // Every copy goes in one pass (removeString moves the rest of the list for each copy).
+    auto& keys = favourites.strings;
+    const auto kept = std::remove (keys.begin(), keys.end(), key);
+
+    if (kept != keys.end())
+        keys.removeRange ((int) (kept - keys.begin()), (int) (keys.end() - kept));
     else
         favourites.add (key);
 

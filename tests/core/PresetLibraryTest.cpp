@@ -230,6 +230,63 @@ TEST_F (PresetLibraryTest, FavouritesHaveNoDuplicatesAndKeepTheirOrder)
     EXPECT_EQ (tarvo::test::valueOnDisk (folders.settingsFile(), "favourites"), "B");
 }
 
+TEST_F (PresetLibraryTest, ManyFavouritesChangeInOneGoAsOneByOneWould)
+{
+    // Unmarked keys go first, every copy; then marked keys not yet listed are appended in order.
+    const struct
+    {
+        const char* stored;
+        juce::StringArray marked, unmarked;
+        const char* expected;
+    } cases[] = {
+        { "", { "X" }, {}, "X" },
+        { "A\nB\nA\nC", { "D", "B", "D", "E" }, { "A" }, "B\nC\nD\nE" },
+        { "K\n\nK\nA\n", {}, { "A", "Z" }, "K\nK" },
+        { "A\nB", { "A" }, { "A" }, "B\nA" },
+        { "A\nB", {}, {}, "A\nB" },
+    };
+
+    for (const auto& c : cases)
+    {
+        olvo::settings::settingsFile()->setValue ("favourites", c.stored);
+        presets.setFavourites (c.marked, c.unmarked);
+        EXPECT_EQ (tarvo::test::valueOnDisk (folders.settingsFile(), "favourites"), c.expected) << c.stored;
+        EXPECT_EQ (presets.getFavourites().joinIntoString ("\n"), c.expected) << c.stored;
+    }
+}
+
+// Lists that another process or a hand edit made long, with copies and gaps between the keys.
+// (Not much longer, and not timed: the framework's XML reader copies the stored list again for
+// every line feed in it, each time the settings file is read, which is slow under the sanitizers.)
+TEST_F (PresetLibraryTest, LongStoredListsWithGapsAndCopiesChangeAsShortOnesDo)
+{
+    constexpr int count = 5000;
+    juce::StringArray favourites, marked, unmarked, recent;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto key = "U:User/Bulk " + juce::String (i);
+        favourites.add (i % 2 == 0 ? juce::String ("U:User/Gone") : key);
+        favourites.add ({});
+        (i % 2 == 0 ? marked : unmarked).add (key);
+        recent.add (i % 2 == 0 ? presets.current.key : key);
+    }
+    unmarked.add ("U:User/Gone");
+    auto* settings = olvo::settings::settingsFile();
+    settings->setValue ("favourites", favourites.joinIntoString ("\n"));
+    settings->setValue ("recent", recent.joinIntoString ("\n"));
+
+    EXPECT_TRUE (presets.isFavourite ("U:User/Bulk 1"));
+    EXPECT_FALSE (presets.isFavourite ("U:User/Bulk 0"));
+    presets.setFavourites (marked, unmarked);
+    presets.pushRecent();
+
+    EXPECT_EQ (presets.getFavourites(), marked);
+    const auto recents = presets.getRecents();
+    ASSERT_EQ (recents.size(), 10);
+    EXPECT_EQ (recents[0], presets.current.key);
+    EXPECT_EQ (recents[9], "U:User/Bulk 17");
+}
+
 TEST_F (PresetLibraryTest, RecentListHoldsTenNewestFirst)
 {
     presets.current.key = {};

@@ -387,3 +387,22 @@ TEST_F (StateTest, TheVst3TrailerMarkerInAPresetNameComesBackUnchanged)
     EXPECT_EQ (restored.presets.current.name, "Ends with JUCEPrivateData");
     EXPECT_EQ (save (restored), first);
 }
+
+// A name read from a preset file may hold the marker tens of thousands of times. All of them are
+// escaped in one pass over the state: escaping them one at a time copied the whole state again
+// for each, for minutes. (Reading such a state back is left to the test above: the framework's
+// XML reader copies an attribute again for every escaped character in it.)
+TEST_F (StateTest, ANameFullOfTheVst3TrailerMarkerSavesInOnePass)
+{
+    juce::StringArray markers;
+    for (int i = 0; i < 60000; ++i)
+        markers.add ("JUCEPrivateData");
+    processor.presets.current.name = markers.joinIntoString (" ");
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto saved = save (processor);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 20000.0);
+    const std::string bytes (static_cast<const char*> (saved.getData()), saved.getSize());
+    EXPECT_EQ (bytes.find ("JUCEPrivateData"), std::string::npos);
+    EXPECT_NE (bytes.find ("JUCEPrivate&#68;ata JUCEPrivate&#68;ata"), std::string::npos);
+}

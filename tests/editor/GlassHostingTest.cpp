@@ -7,6 +7,7 @@
 #include "services/CheckerTestSupport.h"
 #include "services/OnlineJobs.h"
 #include "support/FakeOpener.h"
+#include "support/PresetFolderFixture.h"
 #include "support/RepaintRecorder.h"
 
 #include <gtest/gtest.h>
@@ -562,6 +563,42 @@ TEST_F (GlassHosting, FavouritesTravelBetweenLibraryAndBrowserKeys)
     EXPECT_TRUE (library.isFavourite ("U:Drum Bus/Punch"));
     EXPECT_TRUE (library.isFavourite ("U:Guitars/Punch"));
     EXPECT_NE (window.getPresetBrowser(), nullptr); // a star loads nothing and keeps it open
+}
+
+// A library of 5,000 user presets, every one a favourite, and a recent list as long (a hand edit).
+// Opening the browser reads each stored list once, and a star stores the favourites of the whole
+// library in one change of the settings file: a read of the list for each preset, and a write and
+// flush to the disk for each, took many minutes.
+TEST_F (GlassHosting, AWholeLibraryOfFavouritesIsReadAndStoredInOneGo)
+{
+    open();
+    auto& library = processor.presets;
+    ASSERT_EQ (tarvo::test::writeUserPresets (folders.presetFolder(), 5000).size(), 5000);
+    library.rescan();
+    juce::StringArray keys;
+    for (const auto& entry : library.items)
+        keys.add (entry.key());
+    olvo::settings::settingsFile()->setValue ("favourites", keys.joinIntoString ("\n"));
+    olvo::settings::settingsFile()->setValue ("recent", keys.joinIntoString ("\n"));
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    auto& browser = openBrowser();
+    ASSERT_EQ ((int) browser.getAllItems().size(), keys.size());
+    EXPECT_EQ (browser.getFavourites().size(), keys.size());
+    EXPECT_EQ (browser.countFor ("Recent"), keys.size());
+
+    // The first row is the first factory preset: unstarred, it leaves the list; starred again,
+    // it goes to the end, and every other key keeps its place.
+    const auto star = browser.starBounds (0).getCentre();
+    browser.mouseDown (pressAt (browser, star));
+    auto expected = keys;
+    expected.remove (0);
+    EXPECT_EQ (library.getFavourites(), expected);
+
+    browser.mouseDown (pressAt (browser, star));
+    expected.add (keys[0]);
+    EXPECT_EQ (library.getFavourites(), expected);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 60000.0);
 }
 
 TEST (PresetDescriptions, CharacterAndSummaryFromStoredValues)

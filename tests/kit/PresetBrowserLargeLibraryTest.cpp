@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 using Item = olvo::PresetBrowser::Item;
@@ -47,7 +49,9 @@ protected:
         return items;
     }
 
-    std::unique_ptr<olvo::PresetBrowser> open (const juce::String& current = {})
+    /** A browser of the library's rows; `adjust` may change its callbacks first. */
+    std::unique_ptr<olvo::PresetBrowser> open (const juce::String& current = {},
+                                               std::function<void (olvo::PresetBrowser::Callbacks&)> adjust = {})
     {
         olvo::PresetBrowser::Callbacks callbacks;
         callbacks.listItems = [] { return rows(); };
@@ -55,6 +59,8 @@ protected:
         callbacks.categoryOrder.removeString ("User");
         callbacks.characterColumn = "CHARACTER";
         callbacks.currentKey = [current] { return current; };
+        if (adjust)
+            adjust (callbacks);
         auto browser = std::make_unique<olvo::PresetBrowser> (std::move (callbacks));
         browser->setSize (1526, 528);
         return browser;
@@ -128,4 +134,59 @@ TEST_F (PresetBrowserLargeLibrary, OpensScrolledToTheCurrentPresetAtTheEndAndPai
     EXPECT_EQ (browser->getFirstRow(), (int) shown - browser->visibleRowCount());
     ASSERT_TRUE (browser->selectedItem().has_value());
     EXPECT_EQ (browser->selectedItem()->index, last.index);
+}
+
+// Favourites and a recent list as long as the library, and a preset with 100,000 tags. Each paint
+// looks every row up in both lists and writes the selected preset's tags into the footer, and
+// typing searches every tag: done by searching the lists row by row and by copying the tag line
+// once per tag, that took many minutes under the sanitizers, and takes seconds.
+TEST_F (PresetBrowserLargeLibrary, LongFavouriteRecentAndTagListsAreReadInOnePass)
+{
+    auto all = rows();
+    Item heavy;
+    heavy.user = true;
+    heavy.index = (int) all.size();
+    heavy.name = "Heavy";
+    heavy.category = "User";
+    heavy.notes = "Many tags";
+    for (int i = 0; i < 100000; ++i)
+        heavy.tags.add ("Tag " + juce::String (i));
+    all.push_back (heavy);
+
+    juce::StringArray keys, newestFirst;
+    for (const auto& item : all)
+        keys.add (olvo::PresetBrowser::browserKey (item));
+    for (int i = keys.size(); --i >= 0;)
+        newestFirst.add (keys[i]);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    auto browser = open ("U:Heavy", [&] (olvo::PresetBrowser::Callbacks& callbacks)
+    {
+        callbacks.listItems = [all] { return all; };
+        callbacks.favouriteKeys = [keys] { return keys; };
+        callbacks.recentKeys = [newestFirst] { return newestFirst; };
+    });
+
+    EXPECT_EQ (browser->countFor ("Favourites"), (int) all.size());
+    EXPECT_EQ (browser->countFor ("Recent"), (int) all.size());
+    browser->setFilter ("Recent");
+    auto expected = indicesOf (all);
+    std::reverse (expected.begin(), expected.end());
+    EXPECT_EQ (indicesOf (browser->visibleItems()), expected);
+
+    ASSERT_TRUE (browser->selectedItem().has_value());
+    EXPECT_EQ (browser->selectedItem()->index, heavy.index);
+    juce::Image image (juce::Image::ARGB, 1526, 528, true);
+    const auto paint = [&]
+    {
+        juce::Graphics g (image);
+        browser->paintEntireComponent (g, true);
+    };
+    paint();
+
+    browser->setFilter ("Favourites");
+    browser->getSearchBox().setText ("tag 99999", true);
+    EXPECT_EQ (indicesOf (browser->visibleItems()), std::vector<int> { heavy.index });
+    paint();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 120000.0);
 }

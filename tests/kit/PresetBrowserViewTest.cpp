@@ -1,6 +1,8 @@
 #include "PresetBrowserFixture.h"
 
+#include "kit/FontRegistry.h"
 #include "kit/Palette.h"
+#include "kit/TextDrawing.h"
 
 using namespace tarvo::test;
 using olvo::PresetBrowser;
@@ -578,6 +580,37 @@ TEST (PresetBrowserView, PaintsRowsFooterAndEmptyText)
         for (int y = 140; y < 220; ++y)
             ink += image.getPixelAt (x, y).getBrightness() > 0.4f ? 1 : 0;
     EXPECT_GT (ink, 50);
+}
+
+TEST (PresetBrowserView, FooterTagLineJoinsTrimmedLowerCaseTagsWithTwoSpaces)
+{
+    // Empty tags are left out; a "#" inside a tag gets two spaces before it too.
+    FakeHost host;
+    host.items[0].tags = { " Glue ", " ", "a #B", "Mix" };
+    host.current = "F:Gentle Quelm 2:1";
+    auto browser = host.open();
+    const auto image = render (*browser);
+
+    const auto h = (float) browser->getHeight();
+    juce::Image expected (juce::Image::ARGB, image.getWidth(), image.getHeight(), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (expected);
+        g.fillAll (palette::windowBackground());
+        g.setColour (palette::glassTextSecondary());
+        olvo::drawText (g, "#glue  #a  #b  #mix", { 28.0f, h - 34.0f, browser->infoWidth(), 34.0f },
+                        juce::Justification::topLeft, olvo::uiFont (olvo::FontFace::condensedSemiBold, 14.0f, 0.04f));
+    }
+
+    // Below the notes line, which ends 32 px above the bottom.
+    int inked = 0, different = 0;
+    for (int x = 28; x < 28 + (int) browser->infoWidth(); ++x)
+        for (int y = image.getHeight() - 31; y < image.getHeight(); ++y)
+        {
+            inked += differs (expected.getPixelAt (x, y), palette::windowBackground()) ? 1 : 0;
+            different += differs (image.getPixelAt (x, y), expected.getPixelAt (x, y)) ? 1 : 0;
+        }
+    EXPECT_GT (inked, 100);
+    EXPECT_EQ (different, 0);
 }
 
 TEST (PresetBrowserView, RendersAtProductSize)
