@@ -98,20 +98,20 @@ juce::String toString (std::string_view utf8)
 
 juce::String textOf (std::string_view rawValue, Lines lines)
 {
-    return toString (cleanText (PresetXml::decode (rawValue), lines));
+    return toString (cleanText (XmlReader::decode (rawValue), lines));
 }
 
 /** A file's name as a preset's name: file systems allow control characters in names too. */
 juce::String lineTextOf (const juce::String& text)
 {
-    return toString (cleanText (PresetXml::validUtf8 (text.toStdString()), Lines::asSpaces));
+    return toString (cleanText (XmlReader::validUtf8 (text.toStdString()), Lines::asSpaces));
 }
 
 /** The tags: the text split at every comma, each piece trimmed of white space, empty pieces
     left out, and no more than maximumTags of them. */
 juce::StringArray tagsOf (std::string_view rawValue)
 {
-    const auto text = cleanText (PresetXml::decode (rawValue), Lines::asSpaces);
+    const auto text = cleanText (XmlReader::decode (rawValue), Lines::asSpaces);
     juce::StringArray tags;
 
     for (size_t start = 0; start <= text.size() && tags.size() < maximumTags;)
@@ -127,7 +127,7 @@ juce::StringArray tagsOf (std::string_view rawValue)
 }
 
 /** The first attribute of that name (names are case-sensitive), or nullptr. */
-const PresetXml::Attribute* findAttribute (const std::vector<PresetXml::Attribute>& attributes, std::string_view name)
+const XmlReader::Attribute* findAttribute (const std::vector<XmlReader::Attribute>& attributes, std::string_view name)
 {
     for (const auto& attribute : attributes)
         if (attribute.name == name)
@@ -150,13 +150,13 @@ juce::String stringAttribute (const PresetXml::Document& document, std::string_v
 class StoredValues
 {
 public:
-    void add (const PresetXml::Attribute& attribute)
+    void add (const XmlReader::Attribute& attribute)
     {
         const auto match = std::find (names.begin(), names.end(), attribute.name);
         if (match == names.end())
             return;
 
-        const auto value = (float) toString (PresetXml::decode (attribute.rawValue)).getDoubleValue();
+        const auto value = (float) toString (XmlReader::decode (attribute.rawValue)).getDoubleValue();
         if (! std::isfinite (value))
             return;
 
@@ -218,8 +218,8 @@ bool read (const juce::File& file, PresetLibrary::Entry& entry)
 {
     const auto text = loadText (file);
     StoredValues values;
-    const auto document = PresetXml::parse (text, [&values] (const PresetXml::Attribute& a) { values.add (a); });
-    if (! document.has_value() || ! PresetXml::sameName (document->rootTag, rootTag))
+    const auto document = PresetXml::parse (text, [&values] (const XmlReader::Attribute& a) { values.add (a); });
+    if (! document.has_value() || ! XmlReader::sameName (document->rootTag, rootTag))
         return false;
 
     PresetLibrary::Entry result;

@@ -1,17 +1,59 @@
 #include "core/StateBlob.h"
 
+#include "core/XmlReader.h"
+
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
-// A processing instruction inside the document, followed by text, sends the framework's XML
-// reader round in circles for ever. The plug-in writes none but the declaration at the start.
-bool hasInstructionAfterDeclaration (const juce::String& xmlText)
+juce::String toString (const std::string& utf8)
 {
-    const auto start = xmlText.trimStart();
-    const auto first = start.indexOf ("<?");
-    return start.indexOf (first == 0 ? 2 : 0, "<?") >= 0;
+    return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
+}
+
+/** The document as the framework's elements, read by XmlReader; null when it refuses the text or
+    the text gives more than maxAttributes attributes. Of an element's attributes with the same
+    name, the first counts, as it does in a tree built from the framework's own reader. Text is
+    passed over: no tree of ours holds any. */
+std::unique_ptr<juce::XmlElement> readElements (std::string_view text)
+{
+    std::unique_ptr<juce::XmlElement> root;
+    std::vector<juce::XmlElement*> open;
+    int attributesLeft = StateBlob::maxAttributes;
+
+    tarvo::XmlReader::Handler handler;
+    handler.startElement = [&root, &open] (std::string_view tag, int)
+    {
+        auto* element = new juce::XmlElement (toString (tarvo::XmlReader::validUtf8 (std::string (tag))));
+        if (open.empty())
+            root.reset (element);
+        else
+            open.back()->addChildElement (element);
+        open.push_back (element);
+        return true;
+    };
+    handler.attribute = [&open, &attributesLeft] (const tarvo::XmlReader::Attribute& attribute)
+    {
+        if (--attributesLeft < 0)
+            return false;
+
+        const juce::Identifier name (toString (tarvo::XmlReader::validUtf8 (std::string (attribute.name))));
+        if (! open.back()->hasAttribute (name.toString()))
+            open.back()->setAttribute (name, toString (tarvo::XmlReader::decode (attribute.rawValue)));
+        return true;
+    };
+    handler.endElement = [&open]
+    {
+        open.pop_back();
+        return true;
+    };
+
+    if (! tarvo::XmlReader::read (text, handler))
+        return {};
+
+    return root;
 }
 
 constexpr juce::uint32 magicNumber = 0x21324356;
@@ -41,6 +83,7 @@ bool holdsTrailerMarker (const char* bytes, juce::int64 length)
 
     return false;
 }
+
 /** The UTF-8 text with every copy of the marker escaped, in one pass: juce::String::replace
     copies the whole text again for each copy, and a preset file can give a name full of them. */
 std::string withMarkersEscaped (const std::string& text)
@@ -92,11 +135,8 @@ std::unique_ptr<juce::XmlElement> StateBlob::read (const void* data, int sizeInB
     if (! juce::CharPointer_UTF8::isValidString (text, length) || ! hasFewElements (text, length))
         return {};
 
-    const auto xmlText = juce::String::fromUTF8 (text, length);
-    if (xmlText.containsIgnoreCase ("<!DOCTYPE") || hasInstructionAfterDeclaration (xmlText))
-        return {};
-
-    return juce::XmlDocument (xmlText).getDocumentElement();
+    // The text ends at its first zero byte, as a string of the framework's would.
+    return readElements (std::string_view (text, ::strnlen (text, (size_t) length)));
 }
 
 void StateBlob::write (const juce::XmlElement& xml, juce::MemoryBlock& destination)

@@ -8,12 +8,12 @@
     32-bit text length, the XML text in UTF-8 and a zero byte), written and read without trusting
     what a project file hands back.
 
-    Reading refuses, before the XML reader sees the text: text that is not valid UTF-8 (the reader
-    can loop forever on it), a DTD (whose entities the reader would expand), more than
-    maxElements elements (the reader, and the trees built from what it reads, recurse once per
-    level of nesting: a deep enough document runs the host out of stack, and slows the reader
-    down long before that), and a blob that runs into the VST3 wrapper's private-data trailer
-    (see read).
+    Reading refuses text that is not valid UTF-8 (the plug-in writes none), more than maxElements
+    elements (the trees built from what is read recurse once per level of nesting: a deep enough
+    document runs the host out of stack), a blob that runs into the VST3 wrapper's private-data
+    trailer (see read), and what XmlReader refuses (a DTD, a processing instruction past the
+    start, a document that is not well formed). The text is read by XmlReader, in time
+    proportional to its length whatever it holds, and gives at most maxAttributes attributes.
 
     Any thread; no shared state. */
 class StateBlob
@@ -24,6 +24,11 @@ public:
         nesting, starts with its own '<' in the text: counting those bounds the depth whatever
         the markup around them, where a count of levels could be fooled by quotes. */
     static constexpr int maxElements = 256;
+
+    /** Far above the plug-in's own (about fifty). The framework's elements look an attribute up
+        by walking the element's list, and each distinct name joins a process-wide pool whose
+        insertions cost in proportion to its size: a bound keeps both small. */
+    static constexpr int maxAttributes = 1024;
 
     /** The marker that ends the private data JUCE's VST3 wrapper appends to the state. */
     static constexpr const char* vst3TrailerMarker = "JUCEPrivateData";

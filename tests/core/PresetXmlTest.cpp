@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-using tarvo::PresetXml::decode;
+using tarvo::XmlReader::decode;
 using tarvo::PresetXml::parse;
 
 namespace
 {
-std::string names (const std::vector<tarvo::PresetXml::Attribute>& attributes)
+std::string names (const std::vector<tarvo::XmlReader::Attribute>& attributes)
 {
     std::string result;
     for (const auto& a : attributes)
@@ -40,7 +40,7 @@ TEST (PresetXml, TakesWhatWritersWrite)
 
     for (const auto& c : cases)
     {
-        std::vector<tarvo::PresetXml::Attribute> values;
+        std::vector<tarvo::XmlReader::Attribute> values;
         const auto document = parse (c.text, [&values] (const auto& value) { values.push_back (value); });
         ASSERT_TRUE (document.has_value()) << c.text;
         EXPECT_EQ (document->rootTag, "TARVOPreset");
@@ -79,13 +79,13 @@ TEST (PresetXml, RefusesWhatIsNoDocumentOrCouldHarm)
         "<TARVOPreset><![CDATA[ open </TARVOPreset>",
         "<TARVOPreset><></TARVOPreset>",
         "<!-- open <TARVOPreset/>",
-        nested (tarvo::PresetXml::maximumNesting),
+        nested (tarvo::XmlReader::maximumNesting),
     };
 
     for (const auto& text : cases)
         EXPECT_FALSE (parse (text).has_value()) << text;
 
-    EXPECT_TRUE (parse (nested (tarvo::PresetXml::maximumNesting - 1)).has_value());
+    EXPECT_TRUE (parse (nested (tarvo::XmlReader::maximumNesting - 1)).has_value());
 }
 
 TEST (PresetXml, DecodesReferencesToValidText)

@@ -1,4 +1,5 @@
 #include "core/Processor.h"
+#include "core/StateBlob.h"
 #include "tests/core/SettingsTestSupport.h"
 #include "tests/support/HostileStates.h"
 
@@ -389,10 +390,10 @@ TEST_F (StateTest, TheVst3TrailerMarkerInAPresetNameComesBackUnchanged)
 }
 
 // A name read from a preset file may hold the marker tens of thousands of times. All of them are
-// escaped in one pass over the state: escaping them one at a time copied the whole state again
-// for each, for minutes. (Reading such a state back is left to the test above: the framework's
-// XML reader copies an attribute again for every escaped character in it.)
-TEST_F (StateTest, ANameFullOfTheVst3TrailerMarkerSavesInOnePass)
+// escaped in one pass over the state, and read back in one: escaping them one at a time copied
+// the whole state again for each, for minutes, and the framework's XML reader copied the name
+// again for every escaped character in it, for longer still.
+TEST_F (StateTest, ANameFullOfTheVst3TrailerMarkerSavesAndRestoresInOnePass)
 {
     juce::StringArray markers;
     for (int i = 0; i < 60000; ++i)
@@ -401,8 +402,40 @@ TEST_F (StateTest, ANameFullOfTheVst3TrailerMarkerSavesInOnePass)
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     const auto saved = save (processor);
+    TarvoProcessor restored;
+    restore (restored, saved);
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 20000.0);
+
     const std::string bytes (static_cast<const char*> (saved.getData()), saved.getSize());
     EXPECT_EQ (bytes.find ("JUCEPrivateData"), std::string::npos);
     EXPECT_NE (bytes.find ("JUCEPrivate&#68;ata JUCEPrivate&#68;ata"), std::string::npos);
+    EXPECT_EQ (restored.presets.current.name, processor.presets.current.name);
+}
+
+// States as a project file from elsewhere may hold them: a value of a megabyte of references
+// reads in time proportional to it, and more attributes than any state of ours holds are refused
+// before they fill the framework's pool of names.
+TEST_F (StateTest, StatesBuiltToBeSlowAreReadInOnePassOrRefused)
+{
+    setPlain ("threshold", -30.0f);
+    const auto own = xmlOf (save (processor));
+    ASSERT_NE (own, nullptr);
+    const auto text = own->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    const juce::String name = "presetName=\"";
+    ASSERT_TRUE (text.contains (name));
+
+    const auto references = juce::String::repeatedString ("&amp;&#233;", 100000);
+    TarvoProcessor restored;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    restore (restored, tarvo::test::HostileStates::wrapped (text.replace (name, name + references)));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 20000.0);
+    EXPECT_FLOAT_EQ (plain (restored, "threshold"), -30.0f);
+    EXPECT_EQ (restored.presets.current.name.length(), 200000 + processor.presets.current.name.length());
+
+    juce::String attributes;
+    for (int i = 0; i < StateBlob::maxAttributes; ++i)
+        attributes << " a" << i << "=\"1\"";
+    TarvoProcessor refused;
+    restore (refused, tarvo::test::HostileStates::wrapped (text.replaceSection (text.indexOf ("<PARAM ") + 6, 0, attributes)));
+    EXPECT_FLOAT_EQ (plain (refused, "threshold"), -14.0f);
 }
