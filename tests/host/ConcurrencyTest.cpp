@@ -251,8 +251,11 @@ TEST_F (Concurrency, HostStateAndProgramCallsMeetTheMessageThreadsWork)
                         ++checkedRestores;
                         if (values != restore.values)
                             ++wrongRestores;
+
+                        // Only a quiet restore releases: the message thread may look for its
+                        // number only after the calls that follow it, a later restore among them.
+                        quietReleased = quiet;
                     }
-                    quietReleased = quiet;
                     break;
                 }
                 case 1: processor.getStateInformation (saved); break;
