@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The wrapper every Windows test program runs through: a program's output and exit code pass
+# through unchanged, and one that ends without output is reported with its code and Wine's errors.
+#
+#   bash wine-run-test.sh WINE_RUN EXIT_PROGRAM
+set -euo pipefail
+wine_run="$1"; program="$2"
+fail() { echo "FAILED: $*"; exit 1; }
+
+status=0
+out="$(bash "$wine_run" "$program" 2>&1)" || status=$?
+[ "$status" -eq 0 ] || fail "a program that printed ended with $status"
+[ "$out" = $'running\r' ] # Windows' line ending || fail "a program's output came through as '$out'"
+
+# A silent end with a Windows status: Wine leaves its low byte, 0x09 of 0xC0000409.
+status=0
+out="$(bash "$wine_run" "$program" --silent 0xC0000409 2>&1)" || status=$?
+[ "$status" -eq 9 ] || fail "a silent program's exit code 9 came through as $status"
+grep -q "^wine-run: .* ended with exit code 9 (0xC0000409, .*) without writing anything" <<<"$out" \
+  || fail "a silent end was reported as '$out'"
+
+status=0
+out="$(bash "$wine_run" "$program" --silent 0 2>&1)" || status=$?
+[ "$status" -eq 0 ] || fail "a silent program's exit code 0 came through as $status"
+grep -q "^wine-run: .* ended with exit code 0 without writing anything" <<<"$out" \
+  || fail "a silent success was reported as '$out'"
+
+echo "wine-run: output and exit codes pass through; silent ends are reported with their code"
