@@ -10,7 +10,8 @@ fail() { echo "FAILED: $*"; exit 1; }
 status=0
 out="$(bash "$wine_run" "$program" 2>&1)" || status=$?
 [ "$status" -eq 0 ] || fail "a program that printed ended with $status"
-[ "$out" = $'running\r' ] # Windows' line ending || fail "a program's output came through as '$out'"
+# The line ends as Windows ends it.
+[ "$out" = $'running\r' ] || fail "a program's output came through as '$out'"
 
 # A silent end with a Windows status: Wine leaves its low byte, 0x09 of 0xC0000409.
 status=0
