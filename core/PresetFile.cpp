@@ -6,7 +6,9 @@
 #include "platform/RegularFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -126,21 +128,39 @@ juce::StringArray tagsOf (std::string_view rawValue)
     return tags;
 }
 
-/** The first attribute of that name (names are case-sensitive), or nullptr. */
-const XmlReader::Attribute* findAttribute (const std::vector<XmlReader::Attribute>& attributes, std::string_view name)
+/** The root's attributes that the library reads, the first of each name (names are
+    case-sensitive): a file may give the root hundreds of thousands of others. */
+class RootTexts
 {
-    for (const auto& attribute : attributes)
-        if (attribute.name == name)
-            return &attribute;
+public:
+    void add (const XmlReader::Attribute& attribute)
+    {
+        for (auto& [name, value] : found)
+            if (attribute.name == name && ! value.has_value())
+                value = attribute.rawValue;
+    }
 
-    return nullptr;
-}
+    /** The raw value of the attribute of that name, or nullptr. */
+    const std::string_view* find (std::string_view name) const
+    {
+        for (const auto& [known, value] : found)
+            if (known == name && value.has_value())
+                return &*value;
 
-juce::String stringAttribute (const PresetXml::Document& document, std::string_view name, const juce::String& fallback = {})
-{
-    const auto* attribute = findAttribute (document.rootAttributes, name);
-    return attribute != nullptr ? textOf (attribute->rawValue, Lines::asSpaces) : fallback;
-}
+        return nullptr;
+    }
+
+    juce::String line (std::string_view name, const juce::String& fallback = {}) const
+    {
+        const auto* raw = find (name);
+        return raw != nullptr ? textOf (*raw, Lines::asSpaces) : fallback;
+    }
+
+private:
+    std::array<std::pair<std::string_view, std::optional<std::string_view>>, 5> found {
+        { { "name", {} }, { "category", {} }, { "author", {} }, { "notes", {} }, { "tags", {} } }
+    };
+};
 
 /** Collects the stored parameters' values as the reader meets them, in the order the file first
     gives each a finite number; a later finite number for the same parameter replaces the earlier
@@ -217,20 +237,22 @@ juce::File fileIn (const juce::File& folder, const juce::String& presetName, con
 bool read (const juce::File& file, PresetLibrary::Entry& entry)
 {
     const auto text = loadText (file);
+    RootTexts texts;
     StoredValues values;
-    const auto document = PresetXml::parse (text, [&values] (const XmlReader::Attribute& a) { values.add (a); });
-    if (! document.has_value() || ! XmlReader::sameName (document->rootTag, rootTag))
+    const auto tag = PresetXml::parse (text, [&texts] (const XmlReader::Attribute& a) { texts.add (a); },
+                                       [&values] (const XmlReader::Attribute& a) { values.add (a); });
+    if (! tag.has_value() || ! XmlReader::sameName (*tag, rootTag))
         return false;
 
     PresetLibrary::Entry result;
-    result.name = stringAttribute (*document, "name", lineTextOf (file.getFileNameWithoutExtension()));
-    result.category = categoryFolderName (stringAttribute (*document, "category", "User"));
-    result.author = stringAttribute (*document, "author");
-    if (const auto* notes = findAttribute (document->rootAttributes, "notes"))
-        result.notes = textOf (notes->rawValue, Lines::kept);
+    result.name = texts.line ("name", lineTextOf (file.getFileNameWithoutExtension()));
+    result.category = categoryFolderName (texts.line ("category", "User"));
+    result.author = texts.line ("author");
+    if (const auto* notes = texts.find ("notes"))
+        result.notes = textOf (*notes, Lines::kept);
 
-    if (const auto* tags = findAttribute (document->rootAttributes, "tags"))
-        result.tags = tagsOf (tags->rawValue);
+    if (const auto* tags = texts.find ("tags"))
+        result.tags = tagsOf (*tags);
 
     result.values = values.result();
     result.factory = false;

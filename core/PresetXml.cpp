@@ -2,11 +2,12 @@
 
 namespace tarvo::PresetXml
 {
-std::optional<Document> parse (std::string_view text, const ValueVisitor& visitValue)
+std::optional<std::string_view> parse (std::string_view text, const AttributeVisitor& visitRootAttribute,
+                                       const AttributeVisitor& visitValue)
 {
-    Document document;
-    // Attributes go to the root's list, to the visitor while in the first "Values" child, or
-    // nowhere.
+    std::string_view rootTag;
+    // Attributes go to the root's visitor, to the values' one while in the first "Values" child,
+    // or nowhere.
     enum class Target { root, values, none } target = Target::none;
     bool valuesFound = false;
 
@@ -16,7 +17,7 @@ std::optional<Document> parse (std::string_view text, const ValueVisitor& visitV
         target = Target::none;
         if (level == 1)
         {
-            document.rootTag = tag;
+            rootTag = tag;
             target = Target::root;
         }
         else if (level == 2 && ! valuesFound && XmlReader::sameName (tag, "Values"))
@@ -28,8 +29,8 @@ std::optional<Document> parse (std::string_view text, const ValueVisitor& visitV
     };
     handler.attribute = [&] (const XmlReader::Attribute& attribute)
     {
-        if (target == Target::root)
-            document.rootAttributes.push_back (attribute);
+        if (target == Target::root && visitRootAttribute)
+            visitRootAttribute (attribute);
         else if (target == Target::values && visitValue)
             visitValue (attribute);
         return true;
@@ -38,6 +39,6 @@ std::optional<Document> parse (std::string_view text, const ValueVisitor& visitV
     if (! XmlReader::read (text, handler))
         return std::nullopt;
 
-    return document;
+    return rootTag;
 }
 } // namespace tarvo::PresetXml

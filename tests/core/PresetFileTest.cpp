@@ -576,10 +576,11 @@ TEST_F (PresetFileTest, ValuesAreTheStoredParametersInTheFilesOrder)
     // The last finite number of a parameter counts, at the place of its first; names are
     // compared exactly, and names that are no stored parameter are passed over.
     const auto file = writeFile ("Values.tqpreset",
-                                 "<TARVOPreset name=\"Values\"><Values Threshold=\"1\" mix=\"50\" threshold=\"-3\" other=\"7\""
+                                 "<TARVOPreset name=\"Values\" name=\"Second\"><Values Threshold=\"1\" mix=\"50\" threshold=\"-3\" other=\"7\""
                                  " threshold=\"nan\" ratio=\"2\" threshold=\"-5.5\" bypass=\"1\" drive=\"&#x35;\"/></TARVOPreset>");
     PresetLibrary::Entry e;
     ASSERT_TRUE (tarvo::PresetFile::read (file, e));
+    EXPECT_EQ (e.name, "Values"); // of the root's texts too, the first counts
     ASSERT_EQ (e.values.size(), 4);
     const char* expectedNames[] = { "mix", "threshold", "ratio", "drive" };
     const double expectedValues[] = { 50.0, -5.5, 2.0, 5.0 };

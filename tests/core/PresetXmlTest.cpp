@@ -40,11 +40,12 @@ TEST (PresetXml, TakesWhatWritersWrite)
 
     for (const auto& c : cases)
     {
-        std::vector<tarvo::XmlReader::Attribute> values;
-        const auto document = parse (c.text, [&values] (const auto& value) { values.push_back (value); });
-        ASSERT_TRUE (document.has_value()) << c.text;
-        EXPECT_EQ (document->rootTag, "TARVOPreset");
-        EXPECT_EQ (names (document->rootAttributes), c.root) << c.text;
+        std::vector<tarvo::XmlReader::Attribute> root, values;
+        const auto tag = parse (c.text, [&root] (const auto& attribute) { root.push_back (attribute); },
+                                [&values] (const auto& value) { values.push_back (value); });
+        ASSERT_TRUE (tag.has_value()) << c.text;
+        EXPECT_EQ (*tag, "TARVOPreset");
+        EXPECT_EQ (names (root), c.root) << c.text;
         EXPECT_EQ (names (values), c.values) << c.text;
     }
 }
@@ -83,9 +84,9 @@ TEST (PresetXml, RefusesWhatIsNoDocumentOrCouldHarm)
     };
 
     for (const auto& text : cases)
-        EXPECT_FALSE (parse (text).has_value()) << text;
+        EXPECT_FALSE (parse (text, {}, {}).has_value()) << text;
 
-    EXPECT_TRUE (parse (nested (tarvo::XmlReader::maximumNesting - 1)).has_value());
+    EXPECT_TRUE (parse (nested (tarvo::XmlReader::maximumNesting - 1), {}, {}).has_value());
 }
 
 TEST (PresetXml, DecodesReferencesToValidText)

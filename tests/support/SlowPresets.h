@@ -55,6 +55,9 @@ inline std::vector<SlowPreset> slowPresets()
         // Names that are not parameters, each new.
         { "names", detail::fillToLimit (start ("names") + "<Values threshold=\"-20.0\"", "/>" + end,
                                         [] (int i) { return " v" + juce::String (i) + "=\"1\""; }) },
+        // The same in the root element, where the preset's texts are looked up by name.
+        { "rootNames", detail::fillToLimit (start ("rootNames").dropLastCharacters (1), ">" + values + end,
+                                            [] (int i) { return " r" + juce::String (i) + "=\"1\""; }) },
         // One parameter given again and again.
         { "repeats", detail::fillToLimit (start ("repeats") + "<Values", " threshold=\"-20.0\"/>" + end,
                                           [] (int) { return juce::String (" threshold=\"-30\""); }) },
