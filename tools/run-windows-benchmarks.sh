@@ -5,6 +5,7 @@
 #   bash tools/run-windows-benchmarks.sh --benchmark_filter='processBlock/HEAT'
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/tools/wine-common.sh"
 bash "$root/tools/install-deps.sh" $(cat "$root/tools/windows-packages.txt")
 
 build="$root/build/windows-bench"
@@ -16,7 +17,7 @@ cmake --build "$build" --parallel "$(nproc)" --target tarvo_bench
 
 export TARVO_WINEPREFIX="$build/wineprefix"
 if [ ! -f "$TARVO_WINEPREFIX/system.reg" ]; then
-  WINEPREFIX="$TARVO_WINEPREFIX" WINEDEBUG=-all wineboot -i >/dev/null 2>&1
+  WINEPREFIX="$TARVO_WINEPREFIX" WINEDEBUG=-all "${fixed_layout[@]}" wineboot -i >/dev/null 2>&1
   WINEPREFIX="$TARVO_WINEPREFIX" wineserver -w
 fi
 bash "$root/tools/wine-run.sh" "$build/bench/tarvo_bench.exe" "$@"

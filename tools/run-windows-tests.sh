@@ -4,6 +4,7 @@
 # and the installer. Window tests get a virtual X display with a window manager, as on Linux.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/tools/wine-common.sh"
 bash "$root/tools/install-deps.sh" $(cat "$root/tools/windows-packages.txt")
 
 build="${TARVO_WINDOWS_TEST_BUILD_DIR:-$root/build/windows-test}"
@@ -23,20 +24,20 @@ export WINEPREFIX="$TARVO_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,m
 trap 'kill "${tls_pid:-}" 2>/dev/null || true; wineserver -k 2>/dev/null || true; stop_virtual_display' EXIT
 mkdir -p "$HOME"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i >/dev/null 2>&1
+  "${fixed_layout[@]}" wineboot -i >/dev/null 2>&1
   wineserver -w
 fi
 # One Wine server for the whole run, so that parallel tests do not each start and stop one; a
 # first program brings up Wine's own services before ctest lists the tests (listing hung until
 # its time-out when it started them).
 wineserver -p 2>/dev/null || true  # one may already be up for this prefix
-wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+"${wine[@]}" cmd /c exit >/dev/null 2>&1 </dev/null || true
 
-# A test that crashes ends at once with a failure, its backtrace in its output: by default Wine
-# hands a crashed program to its debugger, whose crash window waits for a click that never comes
-# (and without that window the program's exit code was 0).
-wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 </dev/null || true
-wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null || true
+# The test programs end themselves when they crash (tests/support/TestRunGuard.h); a program
+# without such a handler (the installer, Wine's own) is handed to Wine's debugger, whose crash
+# window would wait for a click that never comes.
+"${wine[@]}" reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 </dev/null || true
+"${wine[@]}" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null || true
 
 # Wine cannot make a symbolic link for a Windows program, but shows a Unix one as a Windows link:
 # the preset scan's loop test gets its folder, with a link back up to it, from here.

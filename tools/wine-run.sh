@@ -1,38 +1,61 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in the test suite's own prefix (never the user's ~/.wine).
 #
-# A program that ends without writing anything to its output never got to its own code, or died
-# before it printed: that is said on a line of its own, with its exit code and the errors Wine
-# reported for it, which are otherwise left out so that a test's output stays as the program
-# wrote it. The exit code passes through unchanged.
+#   wine-run.sh [--expect-end] PROGRAM [ARGUMENTS...]
+#
+# With --expect-end the program is one of the test programs, which write the run's result to the
+# file named in TARVO_TEST_END_FILE as they end (tests/support/TestRunGuard.h): one that ends
+# without writing it did not finish its run and fails, whatever its exit code, and the wrapper
+# says with what code it ended. A program that ends without writing anything to its output never
+# got to its own code, or died before it printed: that is said on a line of its own too, with the
+# errors Wine reported for it, which are otherwise left out so that a test's output stays as the
+# program wrote it. Otherwise the exit code passes through unchanged.
+#
+# The wrapper ends when the program ends: Wine's services, which the first program of a prefix
+# starts, inherit its output and may run on long after it.
 set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/tools/wine-common.sh"
 export WINEPREFIX="${TARVO_WINEPREFIX:-$HOME/.wine-tarvo}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
-# A caller who chose Wine's debug channels sees them as they come.
-if [ "${WINEDEBUG:--all}" != "-all" ]; then
-  exec wine "$@"
+expect_end=0
+if [ "${1:-}" = "--expect-end" ]; then
+  expect_end=1
+  shift
 fi
 
-out="$(mktemp)"
-errors="$(mktemp)"
-trap 'rm -f "$out" "$errors"' EXIT
+# A caller who chose Wine's debug channels sees them as they come.
+if [ "${WINEDEBUG:--all}" != "-all" ]; then
+  exec "${wine[@]}" "$@"
+fi
 
-# Wine's own messages start with a thread id and a class ("0024:err:module:..."): they go to the
-# file only, the program's own error output passes through.
-exec {copy_out}> >(tee "$out")
+files="$(mktemp -d)"
+trap 'rm -rf "$files"' EXIT
+: >"$files/out"
+: >"$files/errors"
+
+WINEDEBUG=-all,err+all TARVO_TEST_END_FILE="Z:$files/end" "${wine[@]}" "$@" \
+  >"$files/out" 2>"$files/errors" </dev/null &
+wine_pid=$!
+
+# The program's output comes through as it is written; Wine's own messages start with a thread id
+# and a class ("0024:err:module:...") and stay in the file, the program's error output passes.
+tail -n +1 -s 0.1 --pid="$wine_pid" -f "$files/out" &
 out_pid=$!
-exec {copy_errors}> >(tee "$errors" | grep -avE --line-buffered '^[0-9a-f]{4}:(err|fixme|warn|trace):' >&2 || true)
+tail -n +1 -s 0.1 --pid="$wine_pid" -f "$files/errors" \
+  | { grep -avE --line-buffered '^[0-9a-f]{4}:(err|fixme|warn|trace):' >&2 || true; } &
 errors_pid=$!
+
 status=0
-WINEDEBUG=-all,err+all wine "$@" >&"$copy_out" 2>&"$copy_errors" || status=$?
-exec {copy_out}>&- {copy_errors}>&-
-wait "$out_pid" "$errors_pid"  # for both copies to reach their files
+wait "$wine_pid" || status=$?
+wait "$out_pid" "$errors_pid" || true  # each reads its file once more after the program's end
 
 # Wine keeps only the low byte of the Windows status a program ended with: these are the bytes the
 # statuses of a crash leave.
 crash_status() {
   case "$1" in
+    3) echo " (abort() or std::terminate, if the program ended for one)" ;;
     5) echo " (0xC0000005, an access violation, if Wine ended it for one)" ;;
     9) echo " (0xC0000409, a stack buffer overrun or fast fail, if Wine ended it for one)" ;;
     29) echo " (0xC000001D, an illegal instruction, if Wine ended it for one)" ;;
@@ -40,9 +63,15 @@ crash_status() {
     253) echo " (0xC00000FD, a stack overflow, if Wine ended it for one)" ;;
   esac
 }
+program="$(basename "${1:-wine}")"
 
-if [ ! -s "$out" ]; then
-  echo "wine-run: $(basename "${1:-wine}") ended with exit code $status$(crash_status "$status") without writing anything to its output; Wine said:" >&2
-  if [ -s "$errors" ]; then sed 's/^/  /' "$errors" >&2; else echo "  nothing" >&2; fi
+if [ ! -s "$files/out" ]; then
+  echo "wine-run: $program ended with exit code $status$(crash_status "$status") without writing anything to its output; Wine said:" >&2
+  if [ -s "$files/errors" ]; then sed 's/^/  /' "$files/errors" >&2; else echo "  nothing" >&2; fi
+fi
+
+if [ "$expect_end" -eq 1 ] && ! grep -q '^end ' "$files/end" 2>/dev/null; then
+  echo "wine-run: $program ended with exit code $status$(crash_status "$status") before the end of its run" >&2
+  [ "$status" -ne 0 ] || status=1
 fi
 exit "$status"

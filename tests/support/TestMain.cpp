@@ -1,4 +1,5 @@
 #include "support/FakeOpener.h"
+#include "support/TestRunGuard.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -10,7 +11,13 @@ int main (int argc, char** argv)
     if (tarvo::test::FakeOpener::runAsOpener())
         return 0;
 
+    tarvo::test::TestRunGuard::begin();
     ::testing::InitGoogleTest (&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        result = RUN_ALL_TESTS();
+    }
+    tarvo::test::TestRunGuard::end (result);
+    return result;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The wrapper every Windows test program runs through: a program's output and exit code pass
-# through unchanged, and one that ends without output is reported with its code and Wine's errors.
+# through unchanged, one that ends without output is reported with its code and Wine's errors, and
+# the wrapper ends when its program ends.
 #
 #   bash wine-run-test.sh WINE_RUN EXIT_PROGRAM
 set -euo pipefail
@@ -26,4 +27,16 @@ out="$(bash "$wine_run" "$program" --silent 0 2>&1)" || status=$?
 grep -q "^wine-run: .* ended with exit code 0 without writing anything" <<<"$out" \
   || fail "a silent success was reported as '$out'"
 
-echo "wine-run: output and exit codes pass through; silent ends are reported with their code"
+# The wrapper ends with its program, while a process that the program left behind, as Wine's
+# services are left behind by the first program of a prefix, still holds its output.
+folder="$(mktemp -d)"
+trap 'touch "$folder/release"; for _ in $(seq 100); do [ ! -e "$folder/started" ] || [ -e "$folder/ended" ] && break; sleep 0.2; done; rm -rf "$folder"' EXIT
+status=0
+out="$(timeout 100 bash "$wine_run" "$program" --leave-child "Z:$folder" 2>&1)" || status=$?
+[ "$status" -ne 124 ] || fail "the wrapper waited for the process its program left behind"
+[ "$status" -eq 0 ] || fail "a program that left a process behind ended with $status: '$out'"
+for _ in $(seq 300); do [ -e "$folder/started" ] && break; sleep 0.2; done
+[ -e "$folder/started" ] || fail "the program left no process behind"
+[ ! -e "$folder/ended" ] || fail "the process left behind ended before its release"
+
+echo "wine-run: output and exit codes pass through; silent ends are reported with their code; the wrapper ends with its program"
