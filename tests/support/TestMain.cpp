@@ -1,4 +1,5 @@
 #include "support/FakeOpener.h"
+#include "support/HostErrorHandler.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -10,6 +11,7 @@ int main (int argc, char** argv)
     if (tarvo::test::FakeOpener::runAsOpener())
         return 0;
 
+    tarvo::test::installHostErrorHandler();
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     return RUN_ALL_TESTS();
