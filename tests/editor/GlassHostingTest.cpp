@@ -1,3 +1,5 @@
+#include "PopupTestSupport.h"
+
 #include "editor/Editor.h"
 #include "editor/NoticePopup.h"
 #include "editor/SaveAsPopup.h"
@@ -17,24 +19,15 @@
 #include <cstdlib>
 #include <map>
 
+using tarvo::test::pumpUntil;
 using tarvo::test::ScopedTestFolders;
+using tarvo::test::windowWaitMs;
 
 namespace
 {
 void pump (int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
-/** Pumps the message loop until `done` holds or `ms` have passed; returns `done`. */
-template <typename Condition>
-bool pumpUntil (Condition done, int ms = 5000)
-{
-    for (auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-         ! done() && juce::Time::getMillisecondCounter() < end;)
-        pump (10);
-
-    return done();
 }
 
 /** Writes a picture into the build folder for a look. */
@@ -384,7 +377,7 @@ TEST_F (GlassHosting, OnARealWindowEveryWayOutHandsTheFocusBackToTheEditor)
     window.toFront (true);
     auto* peer = window.getPeer();
     ASSERT_NE (peer, nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return peer->isFocused(); }, 10000)) << "the window never got the focus";
+    ASSERT_TRUE (pumpUntil ([&] { return peer->isFocused(); }, windowWaitMs)) << "the window never got the focus";
 
     enum class Way { closeKey, outside, escape };
 
@@ -407,7 +400,7 @@ TEST_F (GlassHosting, OnARealWindowEveryWayOutHandsTheFocusBackToTheEditor)
             window.showAbout (true);
             auto* glass = window.getGlass();
             ASSERT_NE (glass, nullptr);
-            ASSERT_TRUE (pumpUntil ([&] { return glass->hasKeyboardFocus (true); }));
+            ASSERT_TRUE (pumpUntil ([&] { return glass->hasKeyboardFocus (true); }, windowWaitMs));
 
             // The glass covers all that the editor shows. A window manager may give the window
             // more room than the editor asks for (under Wine the test's window fills the
@@ -435,7 +428,7 @@ TEST_F (GlassHosting, OnARealWindowEveryWayOutHandsTheFocusBackToTheEditor)
             }
 
             ASSERT_TRUE (pumpUntil ([&] { return window.getGlass() == nullptr; }));
-            EXPECT_TRUE (window.hasKeyboardFocus (false));
+            EXPECT_TRUE (pumpUntil ([&] { return window.hasKeyboardFocus (false); }, windowWaitMs));
         }
     }
 

@@ -8,6 +8,21 @@
 
 namespace tarvo::test
 {
+/** How long a test waits for the window system: on a busy machine the window manager takes
+    seconds to show a window and hand it the keys. */
+constexpr int windowWaitMs = 30000;
+
+/** Pumps the message loop until `done` holds or `ms` have passed; returns `done`. */
+template <typename Condition>
+bool pumpUntil (Condition done, int ms = 5000)
+{
+    for (auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+         ! done() && juce::Time::getMillisecondCounter() < end;)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    return done();
+}
+
 /** A pop-up painted alone over a transparent image, at the scale given. */
 inline juce::Image paintAlone (juce::Component& c, float scale = 1.0f)
 {

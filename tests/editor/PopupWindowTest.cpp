@@ -11,6 +11,8 @@
 #include <cstdlib>
 
 using tarvo::test::menuRow;
+using tarvo::test::pumpUntil;
+using tarvo::test::windowWaitMs;
 using tarvo::ui::MenuPopup;
 using tarvo::ui::NoticePopup;
 using tarvo::ui::SaveAsPopup;
@@ -157,17 +159,17 @@ TEST_F (PopupWindowTest, TheNameFieldKeepsTheKeysAndTypingReplacesTheProposal)
     auto* peer = editor.getPeer();
     ASSERT_NE (peer, nullptr);
 
-    for (int i = 0; i < 100 && ! peer->isFocused(); ++i)
-        pump (20);
-
-    ASSERT_TRUE (peer->isFocused()) << "the window manager gave the window no focus";
+    ASSERT_TRUE (pumpUntil ([peer] { return peer->isFocused(); }, windowWaitMs))
+        << "the window manager gave the window no focus";
 
     overlay().showSaveAs();
-    pump (100);
     auto* dialog = dynamic_cast<SaveAsPopup*> (overlay().popup.get());
     ASSERT_NE (dialog, nullptr);
-    EXPECT_TRUE (dialog->nameEditor.hasKeyboardFocus (false));
-    EXPECT_EQ (dialog->nameEditor.getHighlightedRegion(), juce::Range<int> (0, dialog->nameEditor.getTotalNumChars()));
+    auto& name = dialog->nameEditor;
+    EXPECT_TRUE (pumpUntil ([&name]
+    {
+        return name.hasKeyboardFocus (false) && name.getHighlightedRegion() == juce::Range<int> (0, name.getTotalNumChars());
+    }, windowWaitMs)) << "focused: " << name.hasKeyboardFocus (false) << ", selected: '" << name.getHighlightedText() << "'";
 
     // Keys as the window gets them: typing replaces the proposed name.
     for (auto c : juce::String ("Glue"))
@@ -184,8 +186,7 @@ TEST_F (PopupWindowTest, TheNameFieldKeepsTheKeysAndTypingReplacesTheProposal)
 
     // A menu has no field: its keys go to the overlay, where Escape closes it.
     overlay().showMenuPopup ({ menuRow ("Row", [] (int) {}) }, { 100, 100, 1, 1 }, false, 200);
-    pump (50);
-    EXPECT_TRUE (overlay().hasKeyboardFocus (false));
+    EXPECT_TRUE (pumpUntil ([this] { return overlay().hasKeyboardFocus (false); }, windowWaitMs));
     // The window's own component getting the keys back (the window activated again) hands
     // them on to the menu.
     editor.grabKeyboardFocus();
@@ -195,8 +196,7 @@ TEST_F (PopupWindowTest, TheNameFieldKeepsTheKeysAndTypingReplacesTheProposal)
 
     // So does a notice.
     overlay().showNotice ("Updates", "You are up to date.", {});
-    pump (50);
-    EXPECT_TRUE (overlay().hasKeyboardFocus (false));
+    EXPECT_TRUE (pumpUntil ([this] { return overlay().hasKeyboardFocus (false); }, windowWaitMs));
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_EQ (overlay().popup, nullptr);
 

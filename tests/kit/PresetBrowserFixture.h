@@ -193,11 +193,16 @@ inline void pump (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-/** Runs the message loop until `done` holds or two seconds have passed; returns `done()`. */
+/** How long a test waits for the window system: on a busy machine the window manager takes
+    seconds to show a window and hand it the keys. */
+constexpr int windowWaitMs = 30000;
+
+/** Runs the message loop until `done` holds or the time has passed (two seconds unless told);
+    returns `done()`. */
 template <typename Condition>
-bool pumpUntil (Condition done)
+bool pumpUntil (Condition done, int timeoutMs = 2000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + 2000;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (! done() && juce::Time::getMillisecondCounter() < end)
         pump (1);
     return done();

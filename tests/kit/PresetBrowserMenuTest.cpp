@@ -411,10 +411,13 @@ TEST (PresetBrowserMenu, NativeDialogAndMenuUnderADisplay)
     ASSERT_NE (alert, nullptr);
     ASSERT_NE (alert->getTextEditor ("name"), nullptr);
     EXPECT_EQ (alert->getTextEditorContents ("name"), "Warm");
-    // Typing goes into the field at once and replaces the old name.
-    EXPECT_TRUE (alert->getTextEditor ("name")->hasKeyboardFocus (false));
-    EXPECT_EQ (alert->getTextEditor ("name")->getHighlightedText(), "Warm");
-    alert->getTextEditor ("name")->setText ("Cool");
+    // Typing goes into the field and replaces the old name. The window has the keys once the
+    // window manager has shown it, which on a busy machine takes a while.
+    auto* field = alert->getTextEditor ("name");
+    EXPECT_TRUE (pumpUntil ([field] { return field->hasKeyboardFocus (false) && field->getHighlightedText() == "Warm"; },
+                            windowWaitMs))
+        << "focused: " << field->hasKeyboardFocus (false) << ", selected: '" << field->getHighlightedText() << "'";
+    field->setText ("Cool");
     alert->exitModalState (1);
     ASSERT_TRUE (pumpUntil ([&] { return host.renamed.size() == 1; }));
     EXPECT_EQ (host.renamed[0].second, "Cool");

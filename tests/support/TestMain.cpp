@@ -1,4 +1,5 @@
 #include "support/FakeOpener.h"
+#include "support/HostErrorHandler.h"
 #include "support/TestRunGuard.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ int main (int argc, char** argv)
         return 0;
 
     tarvo::test::TestRunGuard::begin();
+    tarvo::test::installHostErrorHandler();
     ::testing::InitGoogleTest (&argc, argv);
     int result = 0;
     {
