@@ -63,15 +63,23 @@ crash_status() {
     253) echo " (0xC00000FD, a stack overflow, if Wine ended it for one)" ;;
   esac
 }
-program="$(basename "${1:-wine}")"
+program="$(basename -- "${1:-wine}")"
 
 if [ ! -s "$files/out" ]; then
   echo "wine-run: $program ended with exit code $status$(crash_status "$status") without writing anything to its output; Wine said:" >&2
   if [ -s "$files/errors" ]; then sed 's/^/  /' "$files/errors" >&2; else echo "  nothing" >&2; fi
 fi
 
-if [ "$expect_end" -eq 1 ] && ! grep -q '^end ' "$files/end" 2>/dev/null; then
-  echo "wine-run: $program ended with exit code $status$(crash_status "$status") before the end of its run" >&2
-  [ "$status" -ne 0 ] || status=1
+if [ "$expect_end" -eq 1 ]; then
+  result="$(tr -d '\r' 2>/dev/null <"$files/end" | sed -n 's/^end \(-\{0,1\}[0-9]\{1,\}\)$/\1/p' | head -n 1 || true)"
+  if [ -z "$result" ]; then
+    echo "wine-run: $program ended with exit code $status$(crash_status "$status") before the end of its run" >&2
+    [ "$status" -ne 0 ] || status=1
+  elif [ "$status" -eq 137 ]; then
+    # Wine's server kills a process whose Windows side has ended once its Unix side has taken a
+    # second to go, as it may on a loaded machine: the run was over, and its result stands.
+    echo "wine-run: $program was killed by Wine's server as it went, after its run ended with $result" >&2
+    status="$result"
+  fi
 fi
 exit "$status"

@@ -427,7 +427,7 @@ TEST_F (GlassHosting, OnARealWindowEveryWayOutHandsTheFocusBackToTheEditor)
                 peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
             }
 
-            ASSERT_TRUE (pumpUntil ([&] { return window.getGlass() == nullptr; }));
+            ASSERT_TRUE (pumpUntil ([&] { return window.getGlass() == nullptr; }, windowWaitMs));
             EXPECT_TRUE (pumpUntil ([&] { return window.hasKeyboardFocus (false); }, windowWaitMs));
         }
     }

@@ -39,4 +39,25 @@ for _ in $(seq 300); do [ -e "$folder/started" ] && break; sleep 0.2; done
 [ -e "$folder/started" ] || fail "the program left no process behind"
 [ ! -e "$folder/ended" ] || fail "the process left behind ended before its release"
 
-echo "wine-run: output and exit codes pass through; silent ends are reported with their code; the wrapper ends with its program"
+# Wine's server kills a process whose Unix side is slow to go after its Windows side ended: a test
+# program killed so after it wrote its result passes with that result, one killed before fails.
+# A stand-in for wine writes the result, or not, and is killed.
+fake="$(mktemp -d)"
+cat >"$fake/wine" <<'FAKE'
+#!/usr/bin/env bash
+echo "[  PASSED  ] 1 test."
+[ "$1" != "wrote-its-result" ] || printf 'end 0\r\n' >"${TARVO_TEST_END_FILE#Z:}"
+kill -KILL $$
+FAKE
+chmod +x "$fake/wine"
+for case in "wrote-its-result|0|killed by Wine's server as it went, after its run ended with 0" \
+            "wrote-nothing|137|ended with exit code 137 before the end of its run"; do
+  IFS='|' read -r argument code message <<<"$case"
+  status=0
+  out="$(PATH="$fake:$PATH" bash "$wine_run" --expect-end "$argument" 2>&1)" || status=$?
+  [ "$status" -eq "$code" ] || fail "a test program killed after $argument ended with $status, not $code"
+  grep -qF "$message" <<<"$out" || fail "a test program killed after $argument was reported as '$out'"
+done
+rm -rf "$fake"
+
+echo "wine-run: output and exit codes pass through; silent ends are reported with their code; the wrapper ends with its program; a test program's result stands when Wine's server kills it as it goes"
