@@ -1,5 +1,7 @@
 #include "core/MessageThreadHold.h"
 
+#include "platform/MessageThreadLoan.h"
+
 #include <condition_variable>
 #include <mutex>
 
@@ -16,6 +18,8 @@ struct MessageThreadHold::Hold : public juce::ReferenceCountedObject
     std::condition_variable changed;
     bool held = false;
     bool released = false;
+    bool lent = false;
+    bool returned = false;
 };
 
 class MessageThreadHold::HoldMessage : public juce::CallbackMessage
@@ -29,6 +33,14 @@ public:
         hold->held = true;
         hold->changed.notify_all();
         hold->changed.wait (lock, [this] { return hold->released; });
+
+        // The name goes back before the holding thread carries on, so that no moment has two
+        // message threads or none.
+        if (hold->lent)
+            juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+
+        hold->returned = true;
+        hold->changed.notify_all();
     }
 
 private:
@@ -48,6 +60,13 @@ MessageThreadHold::MessageThreadHold()
 
     std::unique_lock<std::mutex> lock (newHold->mutex);
     newHold->changed.wait (lock, [&newHold] { return newHold->held; });
+
+    if (olvo::platform::canLendMessageThread())
+    {
+        messageManager->setCurrentThreadAsMessageThread();
+        newHold->lent = true;
+    }
+
     hold = std::move (newHold);
     ++holdsOfThisThread;
 }
@@ -58,7 +77,8 @@ MessageThreadHold::~MessageThreadHold()
         return;
 
     --holdsOfThisThread;
-    const std::lock_guard<std::mutex> lock (hold->mutex);
+    std::unique_lock<std::mutex> lock (hold->mutex);
     hold->released = true;
     hold->changed.notify_all();
+    hold->changed.wait (lock, [this] { return hold->returned; });
 }

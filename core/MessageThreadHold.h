@@ -3,8 +3,16 @@
 #include <juce_events/juce_events.h>
 
 /** Holds the message thread between two of its messages while another thread works on what
-    belongs to it, and lets it go when destroyed: the host's program and state calls use it off
-    the message thread.
+    belongs to it, and lets it go when destroyed: the host's program, state and preparing calls
+    use it off the message thread.
+
+    Where the platform allows it (Linux), the holding thread also stands in as JUCE's message
+    thread for as long as the hold lasts, and the held thread takes the name back before the hold
+    ends. A host's calls reach a JUCE plug-in there on the host's thread while JUCE's messages run
+    on a thread of the plug-in's own, until the host gives a window its run loop. Standing in, what
+    JUCE's wrappers tell the host in answer to a call (a new latency, changed values) goes to the
+    host at once on the thread the host called on, as it does wherever the host's thread is the
+    message thread, instead of later from the plug-in's thread, which hosts do not expect.
 
     It does what juce::MessageManagerLock does, without its flaw in JUCE 7.0.5: there the message
     thread may still be signalling the waiting thread's lock object when that thread has already

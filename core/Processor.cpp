@@ -108,6 +108,9 @@ const juce::String TarvoProcessor::getName() const { return "TARVO Quelm"; }
 
 void TarvoProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    // The host hears of the new latency within this call, on its own thread, and reads it as the
+    // call returns; the latency timer runs on the message thread and stays out of the way.
+    const MessageThreadHold messageThread;
     hostSampleRate = sampleRate;
     const auto maximumLength = juce::jmax (1, maximumBlockSize);
 
@@ -152,7 +155,6 @@ int TarvoProcessor::getProcessingLatencySamples() const noexcept
 void TarvoProcessor::reportLatency()
 {
     // setLatencySamples notifies the host only when the value differs from the one it has.
-    const std::lock_guard<std::mutex> lock (latencyReportLock);
     setLatencySamples (processingLatency.load());
 }
 

@@ -11,7 +11,6 @@
 #include <array>
 #include <atomic>
 #include <memory>
-#include <mutex>
 
 /** The plug-in instance a host creates: owns the parameters, the compressor engine with its
     oversamplers, the undo manager and the A/B slots, and connects them to the host.
@@ -76,7 +75,7 @@ public:
     int choiceValue (int index) const noexcept;
 
     /** Applies the oversampling parameter: engine rate, reset and the new processing latency,
-        which the host hears of from the message thread. Audio thread, or the message thread
+        which the host hears of from reportLatency. Audio thread, or the message thread
         from prepareToPlay. */
     void updateOversampling();
 
@@ -86,7 +85,8 @@ public:
 
     /** Tells the host the processing latency (setLatencySamples) when it has not heard of it
         yet. Called by the processor's own timer; a wrapper whose host may not serve JUCE's
-        timers calls it from its main-thread callback. Message thread. */
+        timers calls it from its main-thread callback; prepareToPlay calls it within the host's
+        call, in the hold it takes on the message thread. Message thread. */
     void reportLatency();
 
     /** A snapshot of the eleven stored parameters' plain values: a "Slot" tree with one property
@@ -135,9 +135,6 @@ private:
     juce::AudioBuffer<float> scratch;
     std::array<std::atomic<float>*, tarvo::numParameters> rawParams {};
     std::atomic<int> processingLatency { 0 };
-    /** Serialises the latency reports of prepareToPlay (the host's thread) and of the timer (the
-        message thread), which differ with JUCE's VST3 wrapper on Linux. */
-    std::mutex latencyReportLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarvoProcessor)
 };

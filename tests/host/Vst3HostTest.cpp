@@ -73,20 +73,24 @@ TEST (Vst3Host, AudioAndLatencyMatchTheInProcessProcessor)
         EXPECT_EQ (hosted->getCurrentValueAsText(), ranged->getCurrentValueAsText()) << s.id;
     }
 
+    reference.prepareToPlay (rate, blockSize);
+    tarvo::test::LatencyCounter host;
+    plugin->addListener (&host);
     plugin->setPlayConfigDetails (2, 2, rate, blockSize);
     plugin->prepareToPlay (rate, blockSize);
-    reference.prepareToPlay (rate, blockSize);
+
+    // The host reads the latency as its preparing call returns. JUCE's host takes in a component
+    // restart at once only on its message thread (from any other it posts one to itself), so the
+    // new latency is already there only if the plug-in told it within the call, on its thread.
+    EXPECT_EQ (plugin->getLatencySamples(), reference.getLatencySamples());
+    EXPECT_GT (plugin->getLatencySamples(), 0);
+    EXPECT_EQ (host.latencyChanges, 1);
+    EXPECT_EQ (host.callsOffMessageThread, 0);
+    plugin->removeListener (&host);
 
     const auto input = stereoOf (noise ((int) rate / 2, 0.6f, 21), noise ((int) rate / 2, 0.6f, 22));
     const auto hostedOut = runBlocks (*plugin, input, blockSize);
     const auto referenceOut = runBlocks (reference, input, blockSize);
-
-    // The plug-in announces its new latency asynchronously (a component restart on the host's
-    // message thread); a host picks it up on its next message loop turn.
-    for (int turn = 0; turn < 100 && plugin->getLatencySamples() != reference.getLatencySamples(); ++turn)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_EQ (plugin->getLatencySamples(), reference.getLatencySamples());
-    EXPECT_GT (plugin->getLatencySamples(), 0);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < input.getNumSamples(); ++i)
             ASSERT_NEAR (hostedOut.getSample (c, i), referenceOut.getSample (c, i), 1e-6f) << c << ":" << i;
