@@ -11,6 +11,7 @@
 #include "kit/TooltipLook.h"
 #include "kit/TopBar.h"
 #include "platform/WindowErrorGuard.h"
+#include "platform/WindowEventDrain.h"
 #include "platform/WindowRepaint.h"
 #include "services/EditorLink.h"
 
@@ -118,6 +119,9 @@ private:
     // destroys the window after it.
     olvo::platform::WindowErrorGuard windowErrors;
     olvo::platform::WindowRepaint windowRepaint { *this };
+    // A VST3 host wakes JUCE for its X connection only when data arrives there: a lone click or
+    // key that Xlib read ahead during a repaint would wait for the next event.
+    olvo::platform::WindowEventDrain windowEvents;
     bool closing = false; ///< set first thing in the destructor
 
     void timerCallback() override;

@@ -492,7 +492,12 @@ void PresetBrowser::ask (const Question& question, Answer answer)
         window->setLookAndFeel (&getLookAndFeel());
 
     if (question.hasNameField)
+    {
         window->addTextEditor ("name", question.name, {}, false);
+        // The keys go first in the window's focus order; the field joins them there and, above
+        // them, comes first, so that it takes the keys however late the window gets them.
+        window->getTextEditor ("name")->setExplicitFocusOrder (1);
+    }
 
     window->addButton (question.confirmText, 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -506,8 +511,8 @@ void PresetBrowser::ask (const Question& question, Answer answer)
 
     window->enterModalState (true, juce::ModalCallbackFunction::create (std::move (finished)), true);
 
-    // Taking the focus gives it to the first key, which comes first in the window's focus order:
-    // the name field takes it instead, its text selected, so that typing replaces the name.
+    // Where the window has the keys already the field takes them now, its text selected, so that
+    // typing replaces the name.
     if (auto* field = window->getTextEditor ("name"))
         field->grabKeyboardFocus();
 }

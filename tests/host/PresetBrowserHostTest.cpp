@@ -8,6 +8,7 @@
 #include "core/PresetLibrary.h"
 #include "core/Processor.h"
 #include "core/SettingsStore.h"
+#include "editor/PopupTestSupport.h"
 #include "support/HostedVst3.h"
 #include "support/PrivateHome.h"
 
@@ -55,16 +56,31 @@ std::vector<HWND> ownWindowsTitled (const HostWindow&, const juce::String& title
     }, reinterpret_cast<LPARAM> (&search));
     return search.found;
 }
+
+/** True once the system has handed `window` the keys, which JUCE gives the field inside it. */
+bool hasKeys (const HostWindow&, HWND window)
+{
+    return GetFocus() == window;
+}
 #else
 constexpr KeySym downKey = XK_Down, returnKey = XK_Return;
+
+/** Runs `look` with the errors of windows that go while it looks dropped: other tests' windows
+    on the display may go at any time. */
+template <typename Look>
+void lookAtWindows (Display* display, Look&& look)
+{
+    XSync (display, False);
+    const auto previousHandler = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    look();
+    XSync (display, False);
+    XSetErrorHandler (previousHandler);
+}
 
 /** The windows of this process on the display whose title is `title`. */
 std::vector<Window> ownWindowsTitled (const HostWindow& connection, const juce::String& title)
 {
     auto* display = connection.display;
-    // Other tests' windows on the display may go while they are looked at.
-    XSync (display, False);
-    const auto previousHandler = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
     std::vector<Window> found;
     const auto pidAtom = XInternAtom (display, "_NET_WM_PID", False);
 
@@ -103,10 +119,34 @@ std::vector<Window> ownWindowsTitled (const HostWindow& connection, const juce::
             XFree (list);
     };
 
-    visit (DefaultRootWindow (display), 1);
-    XSync (display, False);
-    XSetErrorHandler (previousHandler);
+    lookAtWindows (display, [&] { visit (DefaultRootWindow (display), 1); });
     return found;
+}
+
+/** True once the window manager has handed `window` (or a window inside it) the keys, which JUCE
+    gives the field inside it. */
+bool hasKeys (const HostWindow& connection, Window window)
+{
+    auto* display = connection.display;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus (display, &focus, &revert);
+
+    lookAtWindows (display, [&]
+    {
+        for (int depth = 0; depth < 8 && focus != window && focus != None && focus != PointerRoot; ++depth)
+        {
+            Window root = 0, parent = 0;
+            Window* list = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree (display, focus, &root, &parent, &list, &count) == 0)
+                break;
+            if (list != nullptr)
+                XFree (list);
+            focus = parent == root ? None : parent;
+        }
+    });
+    return focus == window;
 }
 #endif
 
@@ -336,9 +376,13 @@ TEST_P (PresetBrowserInHost, LoadsRenamesAndDeletesUserPresetsByMouseAndKeys)
             input.key (window, downKey);
         input.key (window, returnKey);
         EXPECT_TRUE (hosted->loopUntil ([&] { return ! ownWindowsTitled (display, dialogTitle).empty(); }));
-        hosted->settle();
         const auto dialogs = ownWindowsTitled (display, dialogTitle);
-        return dialogs.empty() ? WindowId {} : dialogs.front();
+        if (dialogs.empty())
+            return WindowId {};
+        // Keys that come before the dialog has them go to the editor.
+        EXPECT_TRUE (hosted->loopUntil ([&] { return hasKeys (display, dialogs.front()); }, windowWaitMs))
+            << dialogTitle << " never got the keys";
+        return dialogs.front();
     };
 
     // The entries below the name: Load, Add to favourites, Rename..., Delete..., Show in folder.

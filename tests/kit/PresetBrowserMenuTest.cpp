@@ -379,17 +379,32 @@ TEST (PresetBrowserMenu, DeleteReloadsWhateverTheHostSaysAndLeavesTheSelection)
     EXPECT_EQ (dialogs.questions.size(), 1u);
 }
 
-TEST (PresetBrowserMenu, NativeDialogAndMenuUnderADisplay)
+namespace
 {
-    if (std::getenv ("DISPLAY") == nullptr || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        GTEST_SKIP() << "needs an X display (tools/run-tests.sh provides one)";
+bool hasDisplay()
+{
+    return std::getenv ("DISPLAY") != nullptr && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
 
-    FakeHost host;
+/** The host's browser, kept open, at full size in a window of its own. */
+auto openOnDesktop (FakeHost& host)
+{
     host.keepOpen = true;
     auto browser = host.open();
     browser->setBounds (0, 0, 1526, 528);
     browser->addToDesktop (0);
     browser->setVisible (true);
+    return browser;
+}
+} // namespace
+
+TEST (PresetBrowserMenu, NativeDialogAndMenuUnderADisplay)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display (tools/run-tests.sh provides one)";
+
+    FakeHost host;
+    auto browser = openOnDesktop (host);
     browser->mouseDown (mouseAt (*browser, rowPoint (6)));
 
     // The delete dialog: a modal alert window with its two keys.
@@ -429,4 +444,33 @@ TEST (PresetBrowserMenu, NativeDialogAndMenuUnderADisplay)
     juce::PopupMenu::dismissAllActiveMenus();
     EXPECT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
     EXPECT_EQ (browser->selectedItem()->index, 0);
+}
+
+// A window manager may hand a new window the keys only after the code that opened it has run:
+// the dialog's name field must take them then too, not the first key.
+TEST (PresetBrowserMenu, RenameFieldTakesTheKeysThatComeLate)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display (tools/run-tests.sh provides one)";
+
+    FakeHost host;
+    auto browser = openOnDesktop (host);
+
+    ASSERT_TRUE (choose (browser->rowMenu (host.items[5]), "Rename..."));
+    auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (alert, nullptr);
+    auto* peer = alert->getPeer();
+    ASSERT_NE (peer, nullptr);
+    ASSERT_TRUE (pumpUntil ([peer] { return peer->isFocused(); }, windowWaitMs)) << "the dialog never got the keys";
+
+    // The keys arrive anew, with nothing in the window holding them before.
+    juce::Component::unfocusAllComponents();
+    peer->handleFocusGain();
+    auto* field = alert->getTextEditor ("name");
+    ASSERT_NE (field, nullptr);
+    EXPECT_TRUE (field->hasKeyboardFocus (false)) << "focused: " << juce::Component::getCurrentlyFocusedComponent()->getName();
+    EXPECT_EQ (field->getHighlightedText(), "Warm");
+
+    alert->exitModalState (0);
+    EXPECT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
 }
