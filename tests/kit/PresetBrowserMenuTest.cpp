@@ -468,7 +468,8 @@ TEST (PresetBrowserMenu, RenameFieldTakesTheKeysThatComeLate)
     peer->handleFocusGain();
     auto* field = alert->getTextEditor ("name");
     ASSERT_NE (field, nullptr);
-    EXPECT_TRUE (field->hasKeyboardFocus (false)) << "focused: " << juce::Component::getCurrentlyFocusedComponent()->getName();
+    const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    EXPECT_TRUE (field->hasKeyboardFocus (false)) << "focused: " << (focused != nullptr ? focused->getName() : juce::String ("nothing"));
     EXPECT_EQ (field->getHighlightedText(), "Warm");
 
     alert->exitModalState (0);
