@@ -574,7 +574,7 @@ TEST_F (GlassHosting, AWholeLibraryOfFavouritesIsReadAndStoredInOneGo)
     olvo::settings::settingsFile()->setValue ("favourites", keys.joinIntoString ("\n"));
     olvo::settings::settingsFile()->setValue ("recent", keys.joinIntoString ("\n"));
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    // How long the opening and a star take is the preset benchmark's target; this is what they do.
     auto& browser = openBrowser();
     ASSERT_EQ ((int) browser.getAllItems().size(), keys.size());
     EXPECT_EQ (browser.getFavourites().size(), keys.size());
@@ -591,7 +591,6 @@ TEST_F (GlassHosting, AWholeLibraryOfFavouritesIsReadAndStoredInOneGo)
     browser.mouseDown (pressAt (browser, star));
     expected.add (keys[0]);
     EXPECT_EQ (library.getFavourites(), expected);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 60000.0);
 }
 
 TEST (PresetDescriptions, CharacterAndSummaryFromStoredValues)
