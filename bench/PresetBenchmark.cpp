@@ -1,7 +1,8 @@
 // Speed of a large user preset folder (5,000 presets): the library's scan of it, opening the
 // preset browser on it from the plug-in window (the rescan, the rows, the glass overlay and the
-// window's next paint), with no favourites and with every preset a favourite, and a star clicked
-// in that browser, each against its target.
+// window's next paint), with no favourites and with every preset a favourite, a star clicked
+// in that browser, and the browser on favourite and recent lists as long as the library with a
+// preset of as many tags as a preset file gives, each against its target.
 
 #include "bench/PresetBenchmark.h"
 #include "bench/Target.h"
@@ -9,6 +10,7 @@
 #include "core/SettingsStore.h"
 #include "editor/Editor.h"
 #include "editor/SharedAssets.h"
+#include "tests/support/LongPresetLists.h"
 #include "tests/support/PresetFolderFixture.h"
 
 #include <benchmark/benchmark.h>
@@ -24,6 +26,8 @@ constexpr double browserOpenTargetSeconds = 0.150;
 // A star stores the favourites of the whole library: one change of the settings file, written
 // and flushed to the disk.
 constexpr double starTargetSeconds = 0.100;
+// Two filters, a search of every tag and two paints, in the time the browser has to open.
+constexpr double longListsTargetSeconds = 0.150;
 
 juce::File& presetFolder()
 {
@@ -182,6 +186,52 @@ void favouriteStar (benchmark::State& state)
     window.editor.showPresetBrowser (false);
     bench::reportAgainstTarget (state, total, starTargetSeconds);
 }
+
+/** The browser alone, as the window builds it, on tarvo::test::LongPresetLists with as many tags
+    as a preset file gives: it opens on the preset with every tag and counts its filters, shows
+    "Recent" and paints, then searches every tag in "Favourites" and paints again. */
+void browserLongLists (benchmark::State& state)
+{
+    if (! folderReady (state))
+        return;
+
+    PresetLibrary library;
+    const tarvo::test::LongPresetLists lists (library, tarvo::PresetFile::maximumTags);
+    juce::Image image (juce::Image::ARGB, 1526, 528, true);
+    const auto paint = [&image] (olvo::PresetBrowser& browser)
+    {
+        juce::Graphics g (image);
+        browser.paintEntireComponent (g, true);
+    };
+
+    double total = 0.0;
+    std::vector<olvo::PresetBrowser::Item> found;
+    for (auto _ : state)
+    {
+        total += bench::timeIteration (state, [&]
+        {
+            olvo::PresetBrowser::Callbacks callbacks;
+            lists.useIn (callbacks);
+            callbacks.categoryOrder = tarvo::presetCategories();
+            callbacks.categoryOrder.removeString ("User");
+            callbacks.characterColumn = "CHARACTER";
+            callbacks.currentKey = [] { return juce::String ("U:Heavy"); };
+            olvo::PresetBrowser browser (std::move (callbacks));
+            browser.setSize (image.getWidth(), image.getHeight());
+            benchmark::DoNotOptimize (browser.countFor ("Favourites") + browser.countFor ("Recent"));
+            browser.setFilter ("Recent");
+            paint (browser);
+            browser.setFilter ("Favourites");
+            browser.getSearchBox().setText ("tag " + juce::String (tarvo::PresetFile::maximumTags - 1), true);
+            paint (browser);
+            found = browser.visibleItems();
+        });
+    }
+
+    if (found.size() != 1 || found.front().index != lists.heavy.index)
+        state.SkipWithError ("the search did not find the preset with every tag");
+    bench::reportAgainstTarget (state, total, longListsTargetSeconds);
+}
 } // namespace
 
 void bench::registerPresetBenchmarks (const juce::File& folder)
@@ -195,4 +245,5 @@ void bench::registerPresetBenchmarks (const juce::File& folder)
     benchmark::RegisterBenchmark ("favouriteStar/5000/allFavourites", favouriteStar)
         ->UseManualTime()
         ->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("browserLongLists/5000", browserLongLists)->UseManualTime()->Unit (benchmark::kMillisecond);
 }

@@ -3,6 +3,7 @@
 #include "core/PresetLibrary.h"
 #include "kit/PresetBrowser.h"
 #include "tests/core/SettingsTestSupport.h"
+#include "tests/support/LongPresetLists.h"
 #include "tests/support/PresetFolderFixture.h"
 
 #include <gtest/gtest.h>
@@ -31,23 +32,7 @@ protected:
     }
 
     /** The library's entries as rows, in the library's order. */
-    static std::vector<Item> rows()
-    {
-        std::vector<Item> items;
-        for (int i = 0; i < library->items.size(); ++i)
-        {
-            const auto& entry = library->items.getReference (i);
-            Item item;
-            item.user = ! entry.factory;
-            item.index = i;
-            item.name = entry.name;
-            item.category = entry.category;
-            item.notes = entry.notes;
-            item.tags = entry.tags;
-            items.push_back (item);
-        }
-        return items;
-    }
+    static std::vector<Item> rows() { return tarvo::test::browserRows (*library); }
 
     /** A browser of the library's rows; `adjust` may change its callbacks first. */
     std::unique_ptr<olvo::PresetBrowser> open (const juce::String& current = {},
@@ -136,36 +121,15 @@ TEST_F (PresetBrowserLargeLibrary, OpensScrolledToTheCurrentPresetAtTheEndAndPai
     EXPECT_EQ (browser->selectedItem()->index, last.index);
 }
 
-// Favourites and a recent list as long as the library, and a preset with 100,000 tags. Each paint
-// looks every row up in both lists and writes the selected preset's tags into the footer, and
-// typing searches every tag: done by searching the lists row by row and by copying the tag line
-// once per tag, that took many minutes under the sanitizers, and takes seconds.
+// Favourites and a recent list as long as the library, and a preset with 100,000 tags: done by
+// searching the lists row by row and by copying the tag line once per tag, that took many minutes
+// under the sanitizers. The preset benchmark holds the speed of such lists against a target.
 TEST_F (PresetBrowserLargeLibrary, LongFavouriteRecentAndTagListsAreReadInOnePass)
 {
-    auto all = rows();
-    Item heavy;
-    heavy.user = true;
-    heavy.index = (int) all.size();
-    heavy.name = "Heavy";
-    heavy.category = "User";
-    heavy.notes = "Many tags";
-    for (int i = 0; i < 100000; ++i)
-        heavy.tags.add ("Tag " + juce::String (i));
-    all.push_back (heavy);
-
-    juce::StringArray keys, newestFirst;
-    for (const auto& item : all)
-        keys.add (olvo::PresetBrowser::browserKey (item));
-    for (int i = keys.size(); --i >= 0;)
-        newestFirst.add (keys[i]);
-
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    auto browser = open ("U:Heavy", [&] (olvo::PresetBrowser::Callbacks& callbacks)
-    {
-        callbacks.listItems = [all] { return all; };
-        callbacks.favouriteKeys = [keys] { return keys; };
-        callbacks.recentKeys = [newestFirst] { return newestFirst; };
-    });
+    const tarvo::test::LongPresetLists lists (*library, 100000);
+    const auto& all = lists.rows;
+    const auto& heavy = lists.heavy;
+    auto browser = open ("U:Heavy", [&] (olvo::PresetBrowser::Callbacks& callbacks) { lists.useIn (callbacks); });
 
     EXPECT_EQ (browser->countFor ("Favourites"), (int) all.size());
     EXPECT_EQ (browser->countFor ("Recent"), (int) all.size());
@@ -188,5 +152,4 @@ TEST_F (PresetBrowserLargeLibrary, LongFavouriteRecentAndTagListsAreReadInOnePas
     browser->getSearchBox().setText ("tag 99999", true);
     EXPECT_EQ (indicesOf (browser->visibleItems()), std::vector<int> { heavy.index });
     paint();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 120000.0);
 }
