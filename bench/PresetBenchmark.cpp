@@ -196,7 +196,23 @@ void browserLongLists (benchmark::State& state)
         return;
 
     PresetLibrary library;
-    const tarvo::test::LongPresetLists lists (library, tarvo::PresetFile::maximumTags);
+    if (library.items.size() != factoryPresets + userPresets)
+    {
+        state.SkipWithError ("the scan did not find every preset");
+        return;
+    }
+
+    tarvo::test::LongPresetLists lists (library, tarvo::PresetFile::maximumTags);
+    // The window's rows also carry the settings summary and the character chip, which each paint draws.
+    for (auto& row : lists.rows)
+    {
+        if (row.index < library.items.size())
+        {
+            const auto& entry = library.items.getReference (row.index);
+            row.summary = TarvoEditor::presetSummary (entry);
+            row.character = TarvoEditor::characterName (entry);
+        }
+    }
     juce::Image image (juce::Image::ARGB, 1526, 528, true);
     const auto paint = [&image] (olvo::PresetBrowser& browser)
     {
