@@ -1,5 +1,7 @@
 #include "clap/HostEventLoop.h"
 
+#include "core/MessageThreadGate.h"
+
 #if JUCE_LINUX || JUCE_BSD
 // JUCE's hook for plug-in wrappers that hand its file descriptors to a host's run loop (the
 // header has no include guard: include it in this one place).
@@ -108,6 +110,7 @@ void HostEventLoop::onTimer (clap_id id)
     // JUCE's descriptor callbacks drain what is pending and return at once when nothing is, so
     // calling every one of them is safe whether or not its descriptor is readable.
     const juce::ScopedValueSetter<bool> guard (serving, true);
+    const MessageThreadGate::LoopTurn turn;
     for (auto fd : juce::LinuxEventLoopInternal::getRegisteredFds())
         juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
 }
@@ -118,6 +121,7 @@ void HostEventLoop::onFd (int fd, clap_posix_fd_flags_t)
         return;
 
     const juce::ScopedValueSetter<bool> guard (serving, true);
+    const MessageThreadGate::LoopTurn turn;
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
 }
 

@@ -1,15 +1,25 @@
 #include "core/MessageThreadHold.h"
 
+#include "core/MessageThreadGate.h"
 #include "platform/MessageThreadLoan.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
 namespace
 {
 /** How many holds the calling thread has: a hold within a hold (a host call that the host's
-    answer to an earlier one makes) must not wait for a message thread its own hold is keeping. */
+    answer to an earlier one makes) must not wait for a message thread its own hold keeps. */
 thread_local int holdsOfThisThread = 0;
+
+/** How long a host-driven message thread that is outside the plug-in's work may take to turn
+    to the hold before a host thread takes it to be kept by the host: a free loop turns within
+    milliseconds; a host that keeps it waiting for the calling thread never does. */
+constexpr auto hostLoopGrace = std::chrono::milliseconds (250);
+
+/** How often a waiting thread looks whether the message thread has gone back to the host. */
+constexpr auto gateLookInterval = std::chrono::milliseconds (2);
 } // namespace
 
 struct MessageThreadHold::Hold : public juce::ReferenceCountedObject
@@ -17,6 +27,7 @@ struct MessageThreadHold::Hold : public juce::ReferenceCountedObject
     std::mutex mutex;
     std::condition_variable changed;
     bool held = false;
+    bool abandoned = false;
     bool released = false;
     bool lent = false;
     bool returned = false;
@@ -30,6 +41,9 @@ public:
     void messageCallback() override
     {
         std::unique_lock<std::mutex> lock (hold->mutex);
+        if (hold->abandoned)
+            return;
+
         hold->held = true;
         hold->changed.notify_all();
         hold->changed.wait (lock, [this] { return hold->released; });
@@ -50,33 +64,72 @@ private:
 MessageThreadHold::MessageThreadHold()
 {
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    if (messageManager == nullptr || messageManager->isThisTheMessageThread() || holdsOfThisThread > 0
-        || messageManager->currentThreadHasLockedMessageManager())
+    if (messageManager == nullptr || holdsOfThisThread > 0)
         return;
 
+    if (messageManager->isThisTheMessageThread())
+    {
+        // A host call or the editor's creation or deletion, outside a turn of the loop: a host
+        // thread may be inside the gate for the message thread's work.
+        MessageThreadGate::enter();
+        gated = true;
+    }
+    else if (! messageManager->currentThreadHasLockedMessageManager())
+    {
+        holdOffTheMessageThread (*messageManager);
+    }
+
+    if (gated || hold != nullptr)
+        ++holdsOfThisThread;
+}
+
+void MessageThreadHold::holdOffTheMessageThread (juce::MessageManager& messageManager)
+{
     auto newHold = juce::ReferenceCountedObjectPtr<Hold> (new Hold());
     if (! (new HoldMessage (newHold))->post())
         return;
 
+    const auto graceEnds = std::chrono::steady_clock::now() + hostLoopGrace;
     std::unique_lock<std::mutex> lock (newHold->mutex);
-    newHold->changed.wait (lock, [&newHold] { return newHold->held; });
+
+    while (! newHold->held)
+    {
+        // A message thread that the host's loop drives, outside the gate and not turning to the
+        // hold, is in the host's code, which may be waiting for this very thread: the work is done
+        // here, inside the gate, which keeps the message thread out of the plug-in until it ends.
+        if (std::chrono::steady_clock::now() >= graceEnds && MessageThreadGate::messageThreadIsHostDriven()
+            && MessageThreadGate::tryEnter())
+        {
+            newHold->abandoned = true;
+            gated = true;
+            return;
+        }
+
+        newHold->changed.wait_for (lock, gateLookInterval);
+    }
 
     if (olvo::platform::canLendMessageThread())
     {
-        messageManager->setCurrentThreadAsMessageThread();
+        messageManager.setCurrentThreadAsMessageThread();
         newHold->lent = true;
     }
 
     hold = std::move (newHold);
-    ++holdsOfThisThread;
 }
 
 MessageThreadHold::~MessageThreadHold()
 {
-    if (hold == nullptr)
+    if (! gated && hold == nullptr)
         return;
 
     --holdsOfThisThread;
+
+    if (gated)
+    {
+        MessageThreadGate::leave();
+        return;
+    }
+
     std::unique_lock<std::mutex> lock (hold->mutex);
     hold->released = true;
     hold->changed.notify_all();

@@ -280,6 +280,9 @@ juce::AudioProcessorParameter* TarvoProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* TarvoProcessor::createEditor()
 {
+    // The window reads the library, the slots and the undo history as it is built, and hands the
+    // library its listener: a host call may be working on them from a host thread.
+    const MessageThreadHold messageThread;
     return new TarvoEditor (*this);
 }
 

@@ -25,8 +25,9 @@
     until a window opens) they hold the message thread (MessageThreadHold) for their work, so
     they never meet the window's or the user's work on those, take effect in the order the host
     made them, and what the host reads back right after is already true. Such a call waits for
-    the message thread's loop to turn, as JUCE's own wrapper does when it creates or deletes the
-    editor from a host thread. */
+    the message thread's loop to turn; where a host's loop drives that thread and the host keeps
+    it waiting for the calling thread, the call does its work without it instead (see
+    MessageThreadHold), and never waits without end. */
 class TarvoProcessor : public juce::AudioProcessor,
                        private juce::Timer
 {

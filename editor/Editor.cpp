@@ -1,5 +1,6 @@
 #include "editor/Editor.h"
 
+#include "core/MessageThreadHold.h"
 #include "core/ParameterLayout.h"
 #include "core/SettingsStore.h"
 #include "kit/FontRegistry.h"
@@ -187,6 +188,8 @@ TarvoEditor::TarvoEditor (TarvoProcessor& processorToEdit)
 
 TarvoEditor::~TarvoEditor()
 {
+    // A host thread may be calling the library's listener, which goes here.
+    const MessageThreadHold messageThread;
     closing = true;
     processorRef.presets.onChange = nullptr;
     stopTimer();
