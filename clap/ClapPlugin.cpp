@@ -1,5 +1,7 @@
 #include "clap/ClapPlugin.h"
 
+#include "core/MessageThreadGate.h"
+#include "core/MessageThreadHold.h"
 #include "core/StateBlob.h"
 
 #include <algorithm>
@@ -190,6 +192,7 @@ bool ClapPlugin::init()
     // The host's main thread is where JUCE's messages and windows live from now on.
     juceLibrary = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    MessageThreadGate::hostLoopBegan();
 
     // No JUCE wrapper type exists for CLAP; the processor sees "undefined".
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
@@ -431,6 +434,8 @@ const void* ClapPlugin::extension (const char* id) const
 
 void ClapPlugin::onMainThread()
 {
+    // The latency report reaches the processor, where a host thread may be working.
+    const MessageThreadHold messageThread;
     const auto work = pendingWork.exchange (0);
 
     if ((work & closedEditorWaits) != 0)

@@ -35,11 +35,24 @@ public:
     /** Leaves one entry of the calling thread's. */
     static void leave();
 
+    /** Called where a host's thread becomes JUCE's message thread for good, or until
+        hostLoopEnded: from then on the plug-in's work runs there only in LoopTurns and in host
+        calls. A LoopTurn says so too. */
+    static void hostLoopBegan();
     /** Called where JUCE's own plug-in message thread takes the messages back from the host's
         loop (the VST3 wrapper does when its last window goes). */
     static void hostLoopEnded();
 
-    /** True from the first LoopTurn until hostLoopEnded: JUCE's message thread is then the host's
+    /** Called by a host thread that found the message thread kept by the host (outside the gate,
+        not turning) and entered the gate in its stead. */
+    static void noteMessageThreadKept();
+    /** True when a host thread found the message thread kept by the host and no LoopTurn has begun
+        since: it is still in the host's code, and the host's next call need not give it time to
+        turn (a host reading a hundred program names would otherwise wait that time a hundred
+        times). */
+    static bool messageThreadIsStillKept();
+
+    /** True from hostLoopBegan or the first LoopTurn until hostLoopEnded: JUCE's message thread is then the host's
         thread, whose plug-in work runs inside the gate, so whenever it is outside the gate it is in
         the host's code. False while JUCE's own plug-in message thread serves the messages, or where
         no host loop drives them (an application's own loop, Windows). */

@@ -97,9 +97,10 @@ void MessageThreadHold::holdOffTheMessageThread (juce::MessageManager& messageMa
         // A message thread that the host's loop drives, outside the gate and not turning to the
         // hold, is in the host's code, which may be waiting for this very thread: the work is done
         // here, inside the gate, which keeps the message thread out of the plug-in until it ends.
-        if (std::chrono::steady_clock::now() >= graceEnds && MessageThreadGate::messageThreadIsHostDriven()
-            && MessageThreadGate::tryEnter())
+        const auto mayBeKept = std::chrono::steady_clock::now() >= graceEnds || MessageThreadGate::messageThreadIsStillKept();
+        if (mayBeKept && MessageThreadGate::messageThreadIsHostDriven() && MessageThreadGate::tryEnter())
         {
+            MessageThreadGate::noteMessageThreadKept();
             newHold->abandoned = true;
             gated = true;
             return;

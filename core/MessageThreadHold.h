@@ -18,8 +18,9 @@
     A message thread that a host's run loop drives may be kept by the host, waiting for the very
     thread that asks for the hold (a host that locks its message thread around the call, or simply
     waits for its worker). When such a message thread is outside the plug-in's work and has not
-    turned to the hold within a short grace, the calling thread enters the MessageThreadGate
-    instead and does its work there, as itself: the message thread cannot start any of the
+    turned to the hold within a short grace (or has not turned at all since a host thread last
+    found it so), the calling thread enters the MessageThreadGate instead and does its work there,
+    as itself: the message thread cannot start any of the
     plug-in's work until it leaves, and what JUCE passes on to the window or the host from a thread
     that is not the message thread is posted, and follows once the message thread turns. So no
     call waits without end for a host that keeps its message thread.
