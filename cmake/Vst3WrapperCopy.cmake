@@ -40,6 +40,42 @@ tarvo_vst3_wrapper_edit("a closing window gives back its own copy of the host's 
                     hostRunLoops.erase (it);
             });")
 
+# Where the host's run loop drives JUCE's messages, its turns and the moments the host's thread takes
+# over JUCE's message thread and gives it back are what a host thread's call needs to know, so that
+# it never waits without end for a message thread the host keeps waiting for it (read
+# core/MessageThreadGate.h). JUCE 7.0.5 has no such hooks; later JUCE versions have none either.
+tarvo_vst3_wrapper_edit("the wrapper reaches the gate of the plug-in's message-thread work"
+    "#if JUCE_LINUX || JUCE_BSD
+ #include \"juce_events/native/juce_linux_EventLoopInternal.h\""
+    "#if JUCE_LINUX || JUCE_BSD
+ #include \"core/MessageThreadGate.h\" // TARVO Quelm (cmake/Vst3WrapperCopy.cmake)
+ #include \"juce_events/native/juce_linux_EventLoopInternal.h\"")
+
+tarvo_vst3_wrapper_edit("each turn of the host's run loop serves JUCE's messages inside the gate"
+    "        updateCurrentMessageThread();
+        LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);"
+    "        updateCurrentMessageThread();
+        const ::MessageThreadGate::LoopTurn turn; // TARVO Quelm (cmake/Vst3WrapperCopy.cmake)
+        LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);")
+
+tarvo_vst3_wrapper_edit("the host's thread takes over JUCE's message thread"
+    "[] { MessageManager::getInstance()->setCurrentThreadAsMessageThread(); });"
+    "[]
+                                                       {
+                                                           MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+                                                           // TARVO Quelm (cmake/Vst3WrapperCopy.cmake)
+                                                           ::MessageThreadGate::hostLoopBegan();
+                                                       });")
+
+tarvo_vst3_wrapper_edit("JUCE's own message thread takes the messages back"
+    "[this]() { messageThread->start(); });"
+    "[this]()
+                                                       {
+                                                           // TARVO Quelm (cmake/Vst3WrapperCopy.cmake)
+                                                           ::MessageThreadGate::hostLoopEnded();
+                                                           messageThread->start();
+                                                       });")
+
 #===================================================================================================
 
 # Applies every recorded edit to the text in content_var, stopping the configuration unless each
