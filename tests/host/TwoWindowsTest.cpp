@@ -8,6 +8,9 @@
 // of the plug-in's ran again until some window opened (cmake/Vst3WrapperCopy.cmake mends it). The
 // CLAP wrapper asks each instance's host to serve JUCE's loop for as long as the instance lives;
 // here only the host of the window left open turns its loop.
+//
+// X11 only: there the plug-in's windows live on loops the host lends them; on Windows the host's
+// message loop serves every window of its thread.
 
 #include "ClapTestHost.h"
 
@@ -23,6 +26,8 @@
 
 #include "HostedEditor.h"
 #include "WindowInput.h"
+
+#if ! JUCE_WINDOWS
 
 using namespace tarvo::test;
 
@@ -92,3 +97,5 @@ INSTANTIATE_TEST_SUITE_P (ClosingOrders, TwoWindowsInOneHost,
                                              TwoWindows { Format::clap, 0, "ClapClosesTheFirstWindow" },
                                              TwoWindows { Format::clap, 1, "ClapClosesTheSecondWindow" }),
                           [] (const auto& test) { return std::string (test.param.name); });
+
+#endif
