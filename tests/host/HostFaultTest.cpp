@@ -25,7 +25,7 @@
 #include <set>
 #include <utility>
 
-#include "Vst3Frame.h"
+#include "HostedEditor.h"
 #include "WindowInput.h"
 
 using namespace tarvo::test;
@@ -45,15 +45,6 @@ std::map<clap_id, int> openGestures (const std::vector<SentEvent>& events)
     for (auto it = open.begin(); it != open.end();)
         it = it->second == 0 ? open.erase (it) : std::next (it);
     return open;
-}
-
-/** Where a panel control's centre lies in the editor's window at 100 %: the panel sits below
-    the 40 px top bar. */
-juce::Point<float> windowPointOf (const juce::String& controlId)
-{
-    const auto assets = tarvo::ui::SharedAssets::get();
-    const auto area = controlId == "logo" ? assets->logoArea : assets->findButton (controlId)->hit;
-    return area.getCentre() + juce::Point<float> (0.0f, 40.0f);
 }
 
 juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> position, juce::ModifierKeys mods,
