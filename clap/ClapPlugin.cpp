@@ -1,6 +1,5 @@
 #include "clap/ClapPlugin.h"
 
-#include "core/MessageThreadGate.h"
 #include "core/MessageThreadHold.h"
 #include "core/StateBlob.h"
 
@@ -192,7 +191,6 @@ bool ClapPlugin::init()
     // The host's main thread is where JUCE's messages and windows live from now on.
     juceLibrary = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-    MessageThreadGate::hostLoopBegan();
 
     // No JUCE wrapper type exists for CLAP; the processor sees "undefined".
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);

@@ -49,6 +49,10 @@ private:
 HostEventLoop::HostEventLoop (const HostServices& hostToUse, std::function<void()> requestMainThreadFn)
     : host (hostToUse), requestMainThread (std::move (requestMainThreadFn))
 {
+    // The host's main thread is JUCE's message thread for good, and the plug-in's work runs there
+    // only in the turns served below and in the host's calls, even before the first turn.
+    MessageThreadGate::hostLoopBegan();
+
     if (host.timers != nullptr && host.timers->register_timer != nullptr)
     {
         clap_id id = CLAP_INVALID_ID;
