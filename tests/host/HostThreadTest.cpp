@@ -385,9 +385,9 @@ TEST_P (HostThreadCalls, ClapWithItsWindowOpen)
 INSTANTIATE_TEST_SUITE_P (MessageThread, HostThreadCalls,
                           ::testing::Values (MessageThread::turnsItsLoop, MessageThread::lockedByTheCaller,
                                              MessageThread::waitsForTheCaller),
-                          [] (const ::testing::TestParamInfo<MessageThread>& info) -> std::string
+                          [] (const ::testing::TestParamInfo<MessageThread>& test) -> std::string
                           {
-                              switch (info.param)
+                              switch (test.param)
                               {
                                   case MessageThread::turnsItsLoop:      return "TurnsItsLoop";
                                   case MessageThread::lockedByTheCaller: return "LockedByTheCaller";
