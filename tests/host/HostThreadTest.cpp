@@ -12,9 +12,9 @@
 #include "support/QuietHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
-#include <pluginterfaces/vst/ivstunits.h>
-#include <public.sdk/source/common/memorystream.h>
+// The interfaces the host calls; JUCE's hosting, which the test links, compiles their code.
+#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
+#include <juce_audio_processors/format_types/juce_VST3Headers.h>
 
 #include <gtest/gtest.h>
 
