@@ -674,6 +674,8 @@ bool ClapPlugin::createEditor (const char* api, bool isFloating)
         return false;
     }
 
+    // The window reads the processor's library and slots as it is built (see createEditor there).
+    const MessageThreadHold messageThread;
     editor = std::make_unique<EditorWindow> (*processor, [this] (uint32_t width, uint32_t height)
     {
         const HostCall call (*this);

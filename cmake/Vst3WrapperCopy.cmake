@@ -49,6 +49,7 @@ tarvo_vst3_wrapper_edit("the wrapper reaches the gate of the plug-in's message-t
  #include \"juce_events/native/juce_linux_EventLoopInternal.h\""
     "#if JUCE_LINUX || JUCE_BSD
  #include \"core/MessageThreadGate.h\" // TARVO Quelm (cmake/Vst3WrapperCopy.cmake)
+ #include \"core/MessageThreadHold.h\"
  #include \"juce_events/native/juce_linux_EventLoopInternal.h\"")
 
 tarvo_vst3_wrapper_edit("each turn of the host's run loop serves JUCE's messages inside the gate"
@@ -75,6 +76,20 @@ tarvo_vst3_wrapper_edit("JUCE's own message thread takes the messages back"
                                                            ::MessageThreadGate::hostLoopEnded();
                                                            messageThread->start();
                                                        });")
+
+# The editor reads what a host thread's call may be changing as it is built; the hold that keeps
+# such calls away must come before the editor lock JUCE takes around building it (a turn of the
+# loop that deletes an editor takes the two in that order).
+tarvo_vst3_wrapper_edit("the editor is built with host threads' calls kept away, before JUCE's editor lock"
+    "                const MessageManagerLock mmLock;
+               #endif
+
+                component.reset (new ContentWrapperComponent (*this));"
+    "                const MessageManagerLock mmLock;
+                const ::MessageThreadHold messageThread; // TARVO Quelm (cmake/Vst3WrapperCopy.cmake)
+               #endif
+
+                component.reset (new ContentWrapperComponent (*this));")
 
 #===================================================================================================
 

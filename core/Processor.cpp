@@ -281,8 +281,10 @@ juce::AudioProcessorParameter* TarvoProcessor::getBypassParameter() const
 juce::AudioProcessorEditor* TarvoProcessor::createEditor()
 {
     // The window reads the library, the slots and the undo history as it is built, and hands the
-    // library its listener: a host call may be working on them from a host thread.
-    const MessageThreadHold messageThread;
+    // library its listener. The wrappers keep host threads' calls away (MessageThreadHold) before
+    // the framework takes its editor lock around this call: holding the message thread inside that
+    // lock would order the two locks the other way round from a turn of the loop that deletes an
+    // editor.
     return new TarvoEditor (*this);
 }
 
