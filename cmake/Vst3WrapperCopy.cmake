@@ -86,7 +86,7 @@ tarvo_vst3_wrapper_edit("the editor is built with host threads' calls kept away,
 
                 component.reset (new ContentWrapperComponent (*this));"
     "                const MessageManagerLock mmLock;
-                const ::MessageThreadHold messageThread; // TARVO Quelm (cmake/Vst3WrapperCopy.cmake)
+                const ::MessageThreadHold editorHold; // TARVO Quelm (cmake/Vst3WrapperCopy.cmake)
                #endif
 
                 component.reset (new ContentWrapperComponent (*this));")

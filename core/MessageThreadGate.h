@@ -52,9 +52,10 @@ public:
         times). */
     static bool messageThreadIsStillKept();
 
-    /** True from hostLoopBegan or the first LoopTurn until hostLoopEnded: JUCE's message thread is then the host's
-        thread, whose plug-in work runs inside the gate, so whenever it is outside the gate it is in
-        the host's code. False while JUCE's own plug-in message thread serves the messages, or where
-        no host loop drives them (an application's own loop, Windows). */
+    /** True from hostLoopBegan or the first LoopTurn until hostLoopEnded: JUCE's message thread
+        is then the host's thread, whose plug-in work runs inside the gate, so whenever it is
+        outside the gate it is in the host's code. False while JUCE's own plug-in message thread
+        serves the messages, or where no host loop drives them (an application's own loop,
+        Windows). */
     static bool messageThreadIsHostDriven();
 };

@@ -97,7 +97,8 @@ void MessageThreadHold::holdOffTheMessageThread (juce::MessageManager& messageMa
         // A message thread that the host's loop drives, outside the gate and not turning to the
         // hold, is in the host's code, which may be waiting for this very thread: the work is done
         // here, inside the gate, which keeps the message thread out of the plug-in until it ends.
-        const auto mayBeKept = std::chrono::steady_clock::now() >= graceEnds || MessageThreadGate::messageThreadIsStillKept();
+        const auto mayBeKept = std::chrono::steady_clock::now() >= graceEnds
+                               || MessageThreadGate::messageThreadIsStillKept();
         if (mayBeKept && MessageThreadGate::messageThreadIsHostDriven() && MessageThreadGate::tryEnter())
         {
             MessageThreadGate::noteMessageThreadKept();

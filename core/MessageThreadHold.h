@@ -20,10 +20,10 @@
     waits for its worker). When such a message thread is outside the plug-in's work and has not
     turned to the hold within a short grace (or has not turned at all since a host thread last
     found it so), the calling thread enters the MessageThreadGate instead and does its work there,
-    as itself: the message thread cannot start any of the
-    plug-in's work until it leaves, and what JUCE passes on to the window or the host from a thread
-    that is not the message thread is posted, and follows once the message thread turns. So no
-    call waits without end for a host that keeps its message thread.
+    as itself: the message thread cannot start any of the plug-in's work until it leaves, and what
+    JUCE passes on to the window or the host from a thread that is not the message thread is
+    posted, and follows once the message thread turns. So no call waits without end for a host
+    that keeps its message thread.
 
     On the message thread it enters the gate (a host thread may be inside it). Within a hold the
     same thread already has, while the calling thread has locked the message manager, or with no

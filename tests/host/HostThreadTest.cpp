@@ -8,7 +8,6 @@
 #include "ClapTestHost.h"
 
 #include "core/Processor.h"
-#include "support/HostedVst3.h"
 #include "support/QuietHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -26,7 +25,7 @@
 #include <optional>
 #include <thread>
 
-#include "Vst3Frame.h"
+#include "HostedEditor.h"
 
 using namespace tarvo::test;
 
@@ -269,17 +268,14 @@ TEST_P (HostThreadCalls, Vst3WithItsWindowOpen)
 
     QuietHome home;
     const auto states = ownStates();
-    auto plugin = loadBuiltVst3 (rate, blockSize);
+    HostedVst3Editor hosted;
+    auto& plugin = hosted.plugin;
     ASSERT_NE (plugin, nullptr);
+    ASSERT_NE (hosted.window(), WindowId {});
     plugin->setPlayConfigDetails (2, 2, rate, blockSize);
     plugin->prepareToPlay (rate, blockSize);
     const Vst3Component component (*plugin);
     ASSERT_TRUE (component.isValid());
-
-    Vst3Frame frame;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    ASSERT_TRUE (frame.embed (*editor));
 
     const auto turnLoop = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (5); };
     const auto expectedName = TarvoProcessor().getProgramName (3);
@@ -323,9 +319,8 @@ TEST_P (HostThreadCalls, Vst3WithItsWindowOpen)
     }
 
     // The window still turns its loop.
-    EXPECT_TRUE (frame.pluginWindow() != WindowId {});
-    editor.reset();
-    EXPECT_TRUE (pumpUntil ([&] { return frame.isEmpty(); }));
+    EXPECT_NE (hosted.window(), WindowId {});
+    EXPECT_TRUE (hosted.closeWindow());
     plugin->releaseResources();
 }
 
@@ -342,12 +337,9 @@ TEST_P (HostThreadCalls, ClapWithItsWindowOpen)
 
     QuietHome home;
     const auto states = ownStates();
-    ClapTestHost host;
-    ASSERT_TRUE (host.createPlugin());
-    HostWindow parent (editorWidth, editorHeight);
-    ASSERT_TRUE (host.gui()->create (host.plugin, hostWindowApi, false));
-    ASSERT_TRUE (embedClapEditor (host, parent));
-    ASSERT_TRUE (host.runLoopUntil ([&] { return ! parent.children().empty(); }));
+    HostedClapEditor hosted;
+    auto& host = hosted.host;
+    ASSERT_NE (hosted.window(), WindowId {});
 
     auto* latency = host.extension<clap_plugin_latency_t> (CLAP_EXT_LATENCY);
     ASSERT_NE (latency, nullptr);
@@ -377,9 +369,8 @@ TEST_P (HostThreadCalls, ClapWithItsWindowOpen)
         EXPECT_EQ (lookAt (host.saveState()), lookAt (state)) << "after the main thread turned";
     }
 
-    EXPECT_FALSE (parent.children().empty());
-    host.gui()->destroy (host.plugin);
-    host.destroyPlugin();
+    EXPECT_NE (hosted.window(), WindowId {});
+    EXPECT_TRUE (hosted.closeWindow());
 }
 
 INSTANTIATE_TEST_SUITE_P (MessageThread, HostThreadCalls,
