@@ -1,5 +1,6 @@
 #include "core/Processor.h"
 #include "support/ProcessorHarness.h"
+#include "support/WaitLimit.h"
 
 #include "support/LatencyCounter.h"
 
@@ -79,7 +80,7 @@ juce::AudioBuffer<float> burst (int length, double frequencyOverRate, int burstL
 using tarvo::test::LatencyCounter;
 
 /** Turns the message loop until done() holds or the time is up; returns done(). */
-bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 3000)
+bool pumpUntil (const std::function<bool()>& done, int timeoutMs = tarvo::test::waitLimitMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (! done() && juce::Time::getMillisecondCounter() < end)

@@ -21,7 +21,7 @@
 
 using tarvo::test::pumpUntil;
 using tarvo::test::ScopedTestFolders;
-using tarvo::test::windowWaitMs;
+using tarvo::test::waitLimitMs;
 
 namespace
 {
@@ -377,7 +377,7 @@ TEST_F (GlassHosting, OnARealWindowEveryWayOutHandsTheFocusBackToTheEditor)
     window.toFront (true);
     auto* peer = window.getPeer();
     ASSERT_NE (peer, nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return peer->isFocused(); }, windowWaitMs)) << "the window never got the focus";
+    ASSERT_TRUE (pumpUntil ([&] { return peer->isFocused(); }, waitLimitMs)) << "the window never got the focus";
 
     enum class Way { closeKey, outside, escape };
 
@@ -400,7 +400,7 @@ TEST_F (GlassHosting, OnARealWindowEveryWayOutHandsTheFocusBackToTheEditor)
             window.showAbout (true);
             auto* glass = window.getGlass();
             ASSERT_NE (glass, nullptr);
-            ASSERT_TRUE (pumpUntil ([&] { return glass->hasKeyboardFocus (true); }, windowWaitMs));
+            ASSERT_TRUE (pumpUntil ([&] { return glass->hasKeyboardFocus (true); }, waitLimitMs));
 
             // The glass covers all that the editor shows. A window manager may give the window
             // more room than the editor asks for (under Wine the test's window fills the
@@ -427,8 +427,8 @@ TEST_F (GlassHosting, OnARealWindowEveryWayOutHandsTheFocusBackToTheEditor)
                 peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
             }
 
-            ASSERT_TRUE (pumpUntil ([&] { return window.getGlass() == nullptr; }, windowWaitMs));
-            EXPECT_TRUE (pumpUntil ([&] { return window.hasKeyboardFocus (false); }, windowWaitMs));
+            ASSERT_TRUE (pumpUntil ([&] { return window.getGlass() == nullptr; }, waitLimitMs));
+            EXPECT_TRUE (pumpUntil ([&] { return window.hasKeyboardFocus (false); }, waitLimitMs));
         }
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/MenuPopup.h"
+#include "support/WaitLimit.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,13 +9,9 @@
 
 namespace tarvo::test
 {
-/** How long a test waits for the window system: on a busy machine the window manager takes
-    seconds to show a window and hand it the keys. */
-constexpr int windowWaitMs = 30000;
-
 /** Pumps the message loop until `done` holds or `ms` have passed; returns `done`. */
 template <typename Condition>
-bool pumpUntil (Condition done, int ms = 5000)
+bool pumpUntil (Condition done, int ms = waitLimitMs)
 {
     for (auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
          ! done() && juce::Time::getMillisecondCounter() < end;)

@@ -12,7 +12,7 @@
 
 using tarvo::test::menuRow;
 using tarvo::test::pumpUntil;
-using tarvo::test::windowWaitMs;
+using tarvo::test::waitLimitMs;
 using tarvo::ui::MenuPopup;
 using tarvo::ui::NoticePopup;
 using tarvo::ui::SaveAsPopup;
@@ -159,7 +159,7 @@ TEST_F (PopupWindowTest, TheNameFieldKeepsTheKeysAndTypingReplacesTheProposal)
     auto* peer = editor.getPeer();
     ASSERT_NE (peer, nullptr);
 
-    ASSERT_TRUE (pumpUntil ([peer] { return peer->isFocused(); }, windowWaitMs))
+    ASSERT_TRUE (pumpUntil ([peer] { return peer->isFocused(); }, waitLimitMs))
         << "the window manager gave the window no focus";
 
     overlay().showSaveAs();
@@ -169,7 +169,7 @@ TEST_F (PopupWindowTest, TheNameFieldKeepsTheKeysAndTypingReplacesTheProposal)
     EXPECT_TRUE (pumpUntil ([&name]
     {
         return name.hasKeyboardFocus (false) && name.getHighlightedRegion() == juce::Range<int> (0, name.getTotalNumChars());
-    }, windowWaitMs)) << "focused: " << name.hasKeyboardFocus (false) << ", selected: '" << name.getHighlightedText() << "'";
+    }, waitLimitMs)) << "focused: " << name.hasKeyboardFocus (false) << ", selected: '" << name.getHighlightedText() << "'";
 
     // Keys as the window gets them: typing replaces the proposed name.
     for (auto c : juce::String ("Glue"))
@@ -186,7 +186,7 @@ TEST_F (PopupWindowTest, TheNameFieldKeepsTheKeysAndTypingReplacesTheProposal)
 
     // A menu has no field: its keys go to the overlay, where Escape closes it.
     overlay().showMenuPopup ({ menuRow ("Row", [] (int) {}) }, { 100, 100, 1, 1 }, false, 200);
-    EXPECT_TRUE (pumpUntil ([this] { return overlay().hasKeyboardFocus (false); }, windowWaitMs));
+    EXPECT_TRUE (pumpUntil ([this] { return overlay().hasKeyboardFocus (false); }, waitLimitMs));
     // The window's own component getting the keys back (the window activated again) hands
     // them on to the menu.
     editor.grabKeyboardFocus();
@@ -196,7 +196,7 @@ TEST_F (PopupWindowTest, TheNameFieldKeepsTheKeysAndTypingReplacesTheProposal)
 
     // So does a notice.
     overlay().showNotice ("Updates", "You are up to date.", {});
-    EXPECT_TRUE (pumpUntil ([this] { return overlay().hasKeyboardFocus (false); }, windowWaitMs));
+    EXPECT_TRUE (pumpUntil ([this] { return overlay().hasKeyboardFocus (false); }, waitLimitMs));
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_EQ (overlay().popup, nullptr);
 

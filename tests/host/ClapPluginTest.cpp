@@ -400,7 +400,7 @@ TEST (ClapPlugin, OversamplingChangeWhileActiveAsksForARestartAndReportsTheNewLa
     EXPECT_EQ (host.restartRequestsOffMainThread, 0);
     EXPECT_EQ (latency->get (host.plugin), latency2x);
     host.run (input, 512);
-    host.runLoopUntil ([] { return false; }, 20);
+    host.runLoopTurns (20);
     EXPECT_EQ (host.restartRequests, 1);
 
     // The new latency is announced while the host activates again.
@@ -455,7 +455,7 @@ TEST (ClapPlugin, LatencyChangeReachesAHostWithoutTimers)
     again.join();
     host.deactivate();
     EXPECT_EQ (latency->get (host.plugin), (uint32_t) at2x.getLatencySamples());
-    host.runLoopUntil ([] { return false; }, 20);
+    host.runLoopTurns (20);
     EXPECT_EQ (host.restartRequests, 1);
     changesBefore = host.latencyChanges;
     ASSERT_TRUE (host.activate (48000.0, 256));

@@ -452,11 +452,18 @@ void ClapTestHost::runLoopOnce()
         plugin->on_main_thread (plugin);
 }
 
-bool ClapTestHost::runLoopUntil (const std::function<bool()>& done, int maxTurns)
+bool ClapTestHost::runLoopUntil (const std::function<bool()>& done, int timeoutMs)
 {
-    for (int turn = 0; turn < maxTurns && ! done(); ++turn)
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done() && juce::Time::getMillisecondCounter() < deadline)
         runLoopOnce();
     return done();
+}
+
+void ClapTestHost::runLoopTurns (int turns)
+{
+    for (int turn = 0; turn < turns; ++turn)
+        runLoopOnce();
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 // audio and parameter events through it.
 
 #include "clap/ClapExtensions.h"
+#include "support/WaitLimit.h"
 
 #include <clap/entry.h>
 #include <clap/ext/audio-ports.h>
@@ -138,8 +139,10 @@ public:
 
     /** One turn of the host's main loop: ready descriptors, timers, main-thread callbacks. */
     void runLoopOnce();
-    /** Turns the loop until done() holds or maxTurns turns have passed; returns done(). */
-    bool runLoopUntil (const std::function<bool()>& done, int maxTurns = 400);
+    /** Turns the loop until done() holds or the time is up; returns done(). */
+    bool runLoopUntil (const std::function<bool()>& done, int timeoutMs = waitLimitMs);
+    /** Turns the loop a number of times: room for what the plug-in does on later turns. */
+    void runLoopTurns (int turns);
 
     // What the plug-in asked of the host.
     std::atomic<int> restartRequests { 0 }, flushRequests { 0 }, callbackRequests { 0 }, processRequests { 0 };

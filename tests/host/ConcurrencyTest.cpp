@@ -13,6 +13,7 @@
 #include "services/CheckerTestSupport.h"
 #include "services/LoopbackServer.h"
 #include "support/ProcessorHarness.h"
+#include "support/WaitLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ constexpr int blockSize = 256;
 
 /** Turns the message loop until done() holds or the time is up; returns done(). */
 template <typename Condition>
-bool pumpUntil (Condition done, int timeoutMs = 10000)
+bool pumpUntil (Condition done, int timeoutMs = waitLimitMs)
 {
     for (auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
          ! done() && juce::Time::getMillisecondCounter() < end;)

@@ -181,7 +181,7 @@ public:
     ReferenceEditor()
     {
         // The knob strips decode in the background; until they are, a paint leaves knobs out.
-        pumpUntil ([this] { return ! assets->isWarmingUp(); }, 20000);
+        pumpUntil ([this] { return ! assets->isWarmingUp(); });
     }
 
     void setNormalised (const juce::String& id, float value)

@@ -314,10 +314,13 @@ TEST (HostFault, AVst3HostClosesTheEditorFromInsideAParameterCallback)
         ASSERT_TRUE (frame.embed (*listener.editor));
 
         // After a window closed under a pressed button, JUCE takes the next press for the
-        // release it never saw: a second click follows when the first did nothing.
-        input.click (frame.pluginWindow(), windowPointOf (control));
-        if (! pumpUntil ([&] { return listener.editor == nullptr; }, 1000))
-            input.click (frame.pluginWindow(), windowPointOf (control));
+        // release it never saw: two clicks go out at once, before the loop turns, so the window
+        // is still there for both and whichever press JUCE takes closes it. A second click sent
+        // once the first went unanswered could find the window closed by a first one that was
+        // only slow.
+        const auto window = frame.pluginWindow();
+        input.click (window, windowPointOf (control));
+        input.click (window, windowPointOf (control));
 
         EXPECT_TRUE (pumpUntil ([&] { return listener.editor == nullptr; })) << "the click never reached the host";
         EXPECT_TRUE (pumpUntil ([&] { return frame.isEmpty(); }));

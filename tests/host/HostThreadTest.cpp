@@ -62,8 +62,8 @@ constexpr bool hostLoopIsSeen()
 
 constexpr const char* hostLoopUnseen = "on Windows the host's window loop dispatches the plug-in's messages unseen";
 
-/** Ends the test program with a message when a host thread's call has not returned within a
-    minute: the message thread may be waiting for it, so nothing else would end the freeze. */
+/** Ends the test program with a message when a host thread's calls have not returned within the
+    wait limit: the message thread may be waiting for them, so nothing else would end the freeze. */
 class FreezeWatch
 {
 public:
@@ -72,7 +72,7 @@ public:
           watcher ([this]
           {
               std::unique_lock<std::mutex> lock (mutex);
-              if (! ended.wait_for (lock, std::chrono::seconds (60), [this] { return done; }))
+              if (! ended.wait_for (lock, std::chrono::milliseconds (waitLimitMs), [this] { return done; }))
               {
                   std::fprintf (stderr, "A host thread's call froze: %s\n", what.c_str());
                   std::fflush (stderr);
@@ -312,7 +312,7 @@ TEST_P (HostThreadCalls, Vst3WithItsWindowOpen)
 
         // What the calls left for the message thread follows once it turns: the host hears of the
         // new latency, and the restore still stands.
-        EXPECT_TRUE (pumpUntil ([&] { return plugin->getLatencySamples() == state.latency; }, 10000))
+        EXPECT_TRUE (pumpUntil ([&] { return plugin->getLatencySamples() == state.latency; }))
             << plugin->getLatencySamples() << " instead of " << state.latency;
         pumpUntil ([] { return false; }, 300);
         EXPECT_EQ (lookAt (vst3ComponentState (*plugin)), lookAt (state)) << "after the message thread turned";
@@ -365,7 +365,7 @@ TEST_P (HostThreadCalls, ClapWithItsWindowOpen)
         EXPECT_EQ (lookAt (readBack), lookAt (state)) << "read back right after the restore";
         EXPECT_EQ (reportedLatency, (uint32_t) state.latency);
 
-        host.runLoopUntil ([] { return false; }, 30);
+        host.runLoopTurns (30);
         EXPECT_EQ (lookAt (host.saveState()), lookAt (state)) << "after the main thread turned";
     }
 

@@ -39,7 +39,7 @@ struct HostedEditor
     /** The plug-in's own window (the editor at 100 %), or 0 when it failed to show. */
     virtual WindowId window() const = 0;
     /** Turns the host's main loop, which serves the plug-in's, until done holds. */
-    virtual bool loopUntil (const std::function<bool()>& done, int timeoutMs = 10000) = 0;
+    virtual bool loopUntil (const std::function<bool()>& done, int timeoutMs = waitLimitMs) = 0;
     /** A parameter's plain value as the host reads it. */
     virtual double hostValue (const juce::String& id) = 0;
     /** Closes the editor as a host closes its plug-in window, and turns the loop until the
@@ -88,7 +88,7 @@ struct HostedVst3Editor : HostedEditor
     bool closeWindow() override
     {
         editor.reset();
-        return loopUntil ([this] { return frame.isEmpty(); }, windowWaitMs);
+        return loopUntil ([this] { return frame.isEmpty(); }, waitLimitMs);
     }
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
@@ -105,7 +105,7 @@ struct HostedClapEditor : HostedEditor
         editorCreated = host.createPlugin() && host.gui()->create (host.plugin, hostWindowApi, false);
         if (editorCreated)
             embedClapEditor (host, parent);
-        loopUntil ([this] { return window() != WindowId {}; }, 10000);
+        loopUntil ([this] { return window() != WindowId {}; }, waitLimitMs);
     }
 
     ~HostedClapEditor() override
@@ -139,7 +139,7 @@ struct HostedClapEditor : HostedEditor
         if (editorCreated)
             host.gui()->destroy (host.plugin);
         editorCreated = false;
-        return loopUntil ([this] { return parent.children().empty(); }, windowWaitMs);
+        return loopUntil ([this] { return parent.children().empty(); }, waitLimitMs);
     }
 
     ClapTestHost host;

@@ -282,7 +282,7 @@ TEST_P (PresetBrowserInHost, LoadsRenamesAndDeletesUserPresetsByMouseAndKeys)
         if (dialogs.empty())
             return WindowId {};
         // Keys that come before the dialog has them go to the editor.
-        EXPECT_TRUE (hosted->loopUntil ([&] { return hasKeys (display, dialogs.front()); }, windowWaitMs))
+        EXPECT_TRUE (hosted->loopUntil ([&] { return hasKeys (display, dialogs.front()); }, waitLimitMs))
             << dialogTitle << " never got the keys";
         return dialogs.front();
     };

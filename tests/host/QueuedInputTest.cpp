@@ -72,21 +72,24 @@ TEST (QueuedWindowInput, AClickXlibHasReadReachesTheEditorWhenNothingFollows)
     editor.addToDesktop (0, (void*) (juce::pointer_sized_uint) parent.window);
     editor.setVisible (true);
     ASSERT_TRUE (pumpUntil ([&] { const auto c = parent.children(); return c.size() == 1 && c[0].viewable; },
-                            windowWaitMs)) << "the editor did not show";
+                            waitLimitMs)) << "the editor did not show";
     const auto window = parent.children()[0].id;
     auto* own = juceDisplay();
     ASSERT_NE (own, nullptr);
 
     // Anything the server sent JUCE after the click would make the connection readable and carry
-    // the click along: the window first shows, draws and decodes its pictures in peace.
+    // the click along: the window first decodes its pictures, draws them and settles in peace.
+    // The test runs alone, so only its own window's traffic can stir the connection.
+    ASSERT_TRUE (pumpUntil ([] { return ! tarvo::ui::SharedAssets::get()->isWarmingUp(); }, waitLimitMs))
+        << "the pictures never finished decoding";
     auto busyAt = juce::Time::getMillisecondCounter();
     ASSERT_TRUE (pumpUntil ([&]
     {
         const auto now = juce::Time::getMillisecondCounter();
-        if (! nothingUnread (own) || tarvo::ui::SharedAssets::get()->isWarmingUp())
+        if (! nothingUnread (own))
             busyAt = now;
         return now - busyAt >= 500;
-    }, windowWaitMs)) << "the window never came to rest";
+    }, waitLimitMs)) << "the window never came to rest";
 
     // The click on the preset name goes out and the server hands it on; Xlib reads it off JUCE's
     // connection as it does inside any call that waits for the server, before the loop turns.
@@ -94,12 +97,12 @@ TEST (QueuedWindowInput, AClickXlibHasReadReachesTheEditorWhenNothingFollows)
     input.click (window, { 280.0f, 19.0f });
     XSync (parent.display, False);
 
-    const auto readBy = juce::Time::getMillisecondCounter() + (juce::uint32) windowWaitMs;
+    const auto readBy = juce::Time::getMillisecondCounter() + (juce::uint32) waitLimitMs;
     while (! xlibHolds (own, window, ButtonRelease) && juce::Time::getMillisecondCounter() < readBy)
         juce::Thread::sleep (1);
     ASSERT_TRUE (xlibHolds (own, window, ButtonRelease)) << "the click never reached JUCE's connection";
 
-    EXPECT_TRUE (pumpUntil ([&] { return editor.getPresetBrowser() != nullptr; }, windowWaitMs))
+    EXPECT_TRUE (pumpUntil ([&] { return editor.getPresetBrowser() != nullptr; }, waitLimitMs))
         << "the click waited in Xlib's queue";
 
     editor.removeFromDesktop();

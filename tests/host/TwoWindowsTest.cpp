@@ -64,7 +64,7 @@ protected:
         const auto before = hosted.hostValue (tarvo::ParamIds::scHpf);
         const WindowInput input (hosted.x);
         input.click (hosted.window(), windowPointOf ("schpf"));
-        return hosted.loopUntil ([&] { return hosted.hostValue (tarvo::ParamIds::scHpf) != before; }, windowWaitMs);
+        return hosted.loopUntil ([&] { return hosted.hostValue (tarvo::ParamIds::scHpf) != before; }, waitLimitMs);
     }
 };
 } // namespace
@@ -79,7 +79,7 @@ TEST_P (TwoWindowsInOneHost, TheWindowLeftOpenStillTakesClicks)
     for (auto& instance : instances)
     {
         instance = openInstance();
-        ASSERT_TRUE (instance->loopUntil ([&] { return instance->window() != WindowId {}; }, windowWaitMs))
+        ASSERT_TRUE (instance->loopUntil ([&] { return instance->window() != WindowId {}; }, waitLimitMs))
             << "a window did not show";
     }
 

@@ -4,6 +4,7 @@
 // HostWindow.h, whose Xlib and windows.h macros clash with JUCE's names).
 
 #include "HostWindow.h"
+#include "support/WaitLimit.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,7 +16,7 @@ namespace tarvo::test
 constexpr uint32_t editorWidth = 1040, editorHeight = 360;
 
 /** Turns the test's message loop (which serves the hosted VST3's run loop) until done holds. */
-inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 5000)
+inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = waitLimitMs)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (! done() && juce::Time::getMillisecondCounter() < deadline)

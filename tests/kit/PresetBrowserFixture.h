@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/PresetBrowser.h"
+#include "support/WaitLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -193,14 +194,9 @@ inline void pump (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-/** How long a test waits for the window system: on a busy machine the window manager takes
-    seconds to show a window and hand it the keys. */
-constexpr int windowWaitMs = 30000;
-
-/** Runs the message loop until `done` holds or the time has passed (two seconds unless told);
-    returns `done()`. */
+/** Runs the message loop until `done` holds or the time has passed; returns `done()`. */
 template <typename Condition>
-bool pumpUntil (Condition done, int timeoutMs = 2000)
+bool pumpUntil (Condition done, int timeoutMs = waitLimitMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (! done() && juce::Time::getMillisecondCounter() < end)

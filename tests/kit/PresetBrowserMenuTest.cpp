@@ -430,7 +430,7 @@ TEST (PresetBrowserMenu, NativeDialogAndMenuUnderADisplay)
     // window manager has shown it, which on a busy machine takes a while.
     auto* field = alert->getTextEditor ("name");
     EXPECT_TRUE (pumpUntil ([field] { return field->hasKeyboardFocus (false) && field->getHighlightedText() == "Warm"; },
-                            windowWaitMs))
+                            waitLimitMs))
         << "focused: " << field->hasKeyboardFocus (false) << ", selected: '" << field->getHighlightedText() << "'";
     field->setText ("Cool");
     alert->exitModalState (1);
@@ -461,7 +461,7 @@ TEST (PresetBrowserMenu, RenameFieldTakesTheKeysThatComeLate)
     ASSERT_NE (alert, nullptr);
     auto* peer = alert->getPeer();
     ASSERT_NE (peer, nullptr);
-    ASSERT_TRUE (pumpUntil ([peer] { return peer->isFocused(); }, windowWaitMs)) << "the dialog never got the keys";
+    ASSERT_TRUE (pumpUntil ([peer] { return peer->isFocused(); }, waitLimitMs)) << "the dialog never got the keys";
 
     // The keys arrive anew, with nothing in the window holding them before.
     juce::Component::unfocusAllComponents();

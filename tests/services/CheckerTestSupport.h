@@ -5,6 +5,7 @@
 #include "core/SettingsTestSupport.h"
 #include "services/OnlineJobs.h"
 #include "services/UpdateChecker.h"
+#include "support/WaitLimit.h"
 
 #include <juce_events/juce_events.h>
 
@@ -86,7 +87,7 @@ public:
     }
 
     /** Runs the message loop until the condition holds (bounded). */
-    static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
+    static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = tarvo::test::waitLimitMs)
     {
         const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
 

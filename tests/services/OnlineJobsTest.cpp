@@ -4,6 +4,7 @@
 #include "core/SettingsTestSupport.h"
 #include "services/Fetch.h"
 #include "services/OnlineJobs.h"
+#include "support/WaitLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace
 {
 constexpr int shutdownWaitMs = 6000;
 
-bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
+bool waitUntil (const std::function<bool()>& condition, int timeoutMs = tarvo::test::waitLimitMs)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
 
