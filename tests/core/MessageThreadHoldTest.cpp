@@ -7,6 +7,7 @@
 #include "core/MessageThreadGate.h"
 #include "core/MessageThreadHold.h"
 #include "platform/MessageThreadLoan.h"
+#include "support/WaitLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST (MessageThreadHold, KeepsTheMessageLoopStillUntilItGoesAndNestsOnItsThread)
         joined = true;
     });
 
-    for (auto end = juce::Time::getMillisecondCounter() + 10000;
+    for (auto end = juce::Time::getMillisecondCounter() + (juce::uint32) tarvo::test::waitLimitMs;
          (! joined || messagesRun == 0) && juce::Time::getMillisecondCounter() < end;)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
@@ -62,11 +63,12 @@ TEST (MessageThreadHold, KeepsTheMessageLoopStillUntilItGoesAndNestsOnItsThread)
 namespace
 {
 /** Turns the message loop, as JUCE's own loop does with nothing of a host's around it, until
-    done holds or ten seconds have passed. */
+    done holds or the wait limit has passed. */
 template <typename Condition>
 bool turnLoopUntil (Condition done)
 {
-    for (auto end = juce::Time::getMillisecondCounter() + 10000; ! done() && juce::Time::getMillisecondCounter() < end;)
+    for (auto end = juce::Time::getMillisecondCounter() + (juce::uint32) tarvo::test::waitLimitMs;
+         ! done() && juce::Time::getMillisecondCounter() < end;)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     return done();
 }
@@ -122,7 +124,8 @@ TEST (MessageThreadHold, AHostDrivenMessageThreadKeptByTheHostLetsTheHostThreadW
     host.emplace (300);
 
     // The host waits for its thread without turning the loop.
-    for (auto end = juce::Time::getMillisecondCounter() + 10000; ! host->held && juce::Time::getMillisecondCounter() < end;)
+    for (auto end = juce::Time::getMillisecondCounter() + (juce::uint32) tarvo::test::waitLimitMs;
+         ! host->held && juce::Time::getMillisecondCounter() < end;)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     ASSERT_TRUE (host->held.load());
     EXPECT_FALSE (host->stoodIn.load()) << "the message thread is not there to take the name back";

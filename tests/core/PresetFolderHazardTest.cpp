@@ -97,7 +97,7 @@ TEST_F (PresetFolderHazardTest, NamedPipesAndLinksToThemAreSkippedWithoutWaiting
     tarvo::test::unsetEnvironment (childResultVariable);
 
     ASSERT_TRUE (child.hasStarted());
-    EXPECT_EQ (child.exitCodeWithin (60000), 0) << "the scan did not end";
+    EXPECT_EQ (child.exitCodeWithin(), 0) << "the scan did not end";
     EXPECT_EQ (result.loadFileAsString(), "listed");
 
     EXPECT_TRUE (tarvo::test::pipesAreIntact (home));

@@ -161,7 +161,7 @@ TEST_F (SettingsFaultTest, ALockHeldForLongDelaysOneChangeOnlyAndLosesNothing)
     // Once the lock is free, the next change writes everything held, beside the other
     // process's own changes: the list changes held here are made again on the list it wrote.
     ASSERT_TRUE (folder.getChildFile ("release").create());
-    EXPECT_EQ (child.exitCodeWithin (60000), 0);
+    EXPECT_EQ (child.exitCodeWithin(), 0);
     olvo::settings::settingsFile()->setValue ("tooltips", false);
 
     EXPECT_EQ (valueOnDisk (file, "holder"), "done");

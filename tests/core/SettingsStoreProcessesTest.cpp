@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace olvo::settings;
 using tarvo::test::valueOnDisk;
 
@@ -41,15 +43,26 @@ TEST (SettingsStoreWriter, ChangesItsOwnValuesManyTimes)
 
     setOverridePath (path);
     auto* s = settingsFile();
+
+    // Each change is followed by a moment's pause, as changes from a hand or a host come: a
+    // process that changed values in a tight loop would take the file's lock back the moment it
+    // let it go, and on a busy machine the others, which look for it every few milliseconds,
+    // could wait past the lock's timeout until after their own last chance to write.
+    const auto change = [] (const std::function<void()>& makeChange)
+    {
+        makeChange();
+        juce::Thread::sleep (2);
+    };
+
     for (int round = 0; round < roundsPerProcess; ++round)
     {
         const auto key = ownKey (name, round);
-        s->setValue (key, round);               // a new key
-        s->setValue (name + "_last", round);    // one key overwritten every round
-        s->setValue (name + "_scratch", round); // set, then removed
-        s->removeValue (name + "_scratch");
-        modifyValue (sharedList, [key] (const juce::String& current)
-                     { return current.isEmpty() ? key : current + "\n" + key; });
+        change ([&] { s->setValue (key, round); });               // a new key
+        change ([&] { s->setValue (name + "_last", round); });    // one key overwritten every round
+        change ([&] { s->setValue (name + "_scratch", round); }); // set, then removed
+        change ([&] { s->removeValue (name + "_scratch"); });
+        change ([&] { modifyValue (sharedList, [key] (const juce::String& current)
+                                   { return current.isEmpty() ? key : current + "\n" + key; }); });
     }
     setOverridePath ({});
 }

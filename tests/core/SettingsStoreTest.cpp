@@ -306,7 +306,7 @@ TEST_F (SettingsStoreTest, TwoProcessesWritingAtOnceKeepBothChanges)
     for (auto& child : children)
     {
         ASSERT_TRUE (child->hasStarted());
-        EXPECT_EQ (child->exitCodeWithin (120000), 0);
+        EXPECT_EQ (child->exitCodeWithin(), 0);
     }
 
     juce::StringArray favourites;

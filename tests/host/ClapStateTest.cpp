@@ -193,7 +193,7 @@ TEST (ClapState, AnUnfinishedEntityOfBytesThatAreNotUtf8IsRefused)
     tarvo::test::unsetEnvironment (childResultVariable);
 
     ASSERT_TRUE (child.hasStarted());
-    EXPECT_EQ (child.exitCodeWithin (60000), 0) << "the load did not end";
+    EXPECT_EQ (child.exitCodeWithin(), 0) << "the load did not end";
     EXPECT_EQ (result.loadFileAsString(), "refused");
     result.deleteFile();
 }

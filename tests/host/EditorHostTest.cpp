@@ -73,6 +73,15 @@ float automationValue (int parameterIndex, int step)
 
 constexpr int automatedParameters = tarvo::numParameters - 2;
 
+/** True once the audio thread has rendered another block while the host's loop turns: each
+    window then opens and closes with audio running, however busy the machine keeps that thread. */
+template <typename LoopUntil>
+bool aBlockRenders (const AudioThread& audio, LoopUntil loopUntil)
+{
+    const auto before = audio.blocksDone();
+    return loopUntil ([&] { return audio.blocksDone() > before; });
+}
+
 #if ! JUCE_WINDOWS
 /** Threads that run now and did not run before, by name; empty when there are none. */
 std::string newThreads (const std::map<std::string, std::string>& before)
@@ -97,12 +106,13 @@ void expectNoThreadLeftBehind (const std::map<std::string, std::string>& before)
    #endif
 }
 
-/** True once the skin's warm-up thread shows, within a second: on a busy machine it may not have
-    started, or not yet taken its name, when the window is up. Where threads have no names
-    (Windows), any thread that did not run before the window opened stands for it. */
+/** True once the skin's warm-up thread shows: on a busy machine it may not have started, or not
+    yet taken its name, when the window is up. Where threads have no names (Windows), any thread
+    that did not run before the window opened stands for it. */
 bool warmUpThreadRuns (const std::map<std::string, std::string>& before)
 {
-    for (int attempt = 0; attempt < 100; ++attempt)
+    for (const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) waitLimitMs;
+         juce::Time::getMillisecondCounter() < deadline;)
     {
         for (const auto& [id, name] : threads())
            #if JUCE_WINDOWS
@@ -258,12 +268,11 @@ TEST (EditorHost, Vst3EditorOpensAndClosesWhileAudioAndAutomationRun)
 
             for (int p = 0; p < automatedParameters; ++p)
                 hosted (*plugin, p).setValueNotifyingHost (automationValue (p, i));
+            EXPECT_TRUE (aBlockRenders (audio, [] (auto done) { return pumpUntil (done); })) << "opening " << i;
 
             editor.reset();
             EXPECT_TRUE (pumpUntil ([&] { return frame.isEmpty(); })) << "closing " << i;
         }
-
-        EXPECT_GT (audio.blocksDone(), openings);
     }
     plugin->releaseResources();
 }
@@ -301,12 +310,11 @@ TEST (EditorHost, ClapEditorOpensAndClosesWhileAudioAndAutomationRun)
             EXPECT_EQ (height, editorHeight);
             ASSERT_TRUE (embedClapEditor (host, parent));
             EXPECT_TRUE (host.runLoopUntil ([&] { return clapEditorShows (parent); })) << "opening " << i;
+            EXPECT_TRUE (aBlockRenders (audio, [&] (auto done) { return host.runLoopUntil (done); })) << "opening " << i;
 
             gui->destroy (host.plugin);
             EXPECT_TRUE (host.runLoopUntil ([&] { return parent.children().empty(); })) << "closing " << i;
         }
-
-        EXPECT_GT (audio.blocksDone(), openings);
     }
     host.destroyPlugin();
     EXPECT_TRUE (host.timers.empty());

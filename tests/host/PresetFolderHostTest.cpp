@@ -69,7 +69,7 @@ TEST (PresetFolderHost, BothFormatsLoadBesideNamedPipes)
     unsetEnvironment (childResultVariable);
 
     ASSERT_TRUE (child.hasStarted());
-    EXPECT_EQ (child.exitCodeWithin (60000), 0) << "creating the plug-ins did not end";
+    EXPECT_EQ (child.exitCodeWithin(), 0) << "creating the plug-ins did not end";
     EXPECT_EQ (result.loadFileAsString(), "created");
     EXPECT_TRUE (pipesAreIntact (home));
 }

@@ -4,6 +4,7 @@
 #include "kit/TopBar.h"
 
 #include "support/RepaintRecorder.h"
+#include "support/WaitLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -424,7 +425,8 @@ TEST (TopBar, SlotKeysFollowTheOwnerAndCopiedStaysUntilItsTimeIsUp)
         EXPECT_EQ (copy.getButtonText(), "COPIED");
     }
 
-    while (copy.getButtonText() == "COPIED" && juce::Time::getMillisecondCounter() - start < 5000)
+    while (copy.getButtonText() == "COPIED"
+           && juce::Time::getMillisecondCounter() - start < (juce::uint32) tarvo::test::waitLimitMs)
         pump (10);
 
     EXPECT_GE (juce::Time::getMillisecondCounter() - start, 850u); // JUCE's timers may run a few ms early

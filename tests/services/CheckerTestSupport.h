@@ -31,7 +31,7 @@ public:
             }
 
             if (holding)
-                released.wait (20000);
+                released.wait (tarvo::test::waitLimitMs);
 
             const std::lock_guard<std::mutex> lock (mutex);
             return answer;

@@ -10,6 +10,7 @@
 #include "editor/Editor.h"
 #include "editor/NoticePopup.h"
 #include "services/UpdateChecker.h"
+#include "support/WaitLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ TEST (FeedFault, ACheckAgainstAMisbehavingServerGivesUpInTimeWhileTheWindowKeeps
         const auto start = juce::Time::getMillisecondCounterHiRes();
         double longestTurnMs = 0.0;
         auto* notice = static_cast<tarvo::ui::NoticePopup*> (nullptr);
-        while (notice == nullptr && juce::Time::getMillisecondCounterHiRes() - start < 30000.0)
+        while (notice == nullptr && juce::Time::getMillisecondCounterHiRes() - start < tarvo::test::waitLimitMs)
         {
             const auto turn = juce::Time::getMillisecondCounterHiRes();
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);

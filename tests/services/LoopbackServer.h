@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/WaitLimit.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -47,7 +49,7 @@ public:
     }
 
     /** Waits (bounded) until at least count requests have arrived. */
-    bool waitForRequests (size_t count, int timeoutMs = 10000) const
+    bool waitForRequests (size_t count, int timeoutMs = waitLimitMs) const
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 

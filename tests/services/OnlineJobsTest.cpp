@@ -61,7 +61,7 @@ TEST_F (OnlineJobs, OneJobAtATimeAndADroppedRequestIsDestroyedUnrun)
     {
         threadName = juce::Thread::getCurrentThread()->getThreadName();
         firstStarted = true;
-        release.wait (10000);
+        release.wait (tarvo::test::waitLimitMs);
         ++runs;
     }));
     ASSERT_TRUE (waitUntil ([&] { return firstStarted.load(); }));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/Environment.h"
+#include "support/WaitLimit.h"
 #include <juce_core/juce_core.h>
 
 #include <csignal>
@@ -41,7 +42,7 @@ public:
 
     /** The child's exit code once it has ended, or -1 when it is still running after timeoutMs
         (it is then ended). */
-    int exitCodeWithin (int timeoutMs)
+    int exitCodeWithin (int timeoutMs = waitLimitMs)
     {
         if (! started)
             return -1;
@@ -100,7 +101,7 @@ public:
     /** The child's exit code once it has ended, or -1 when it is still running after timeoutMs
         (it is then killed, so that a child that hangs fails its test at the deadline) or ended
         by a signal. */
-    int exitCodeWithin (int timeoutMs)
+    int exitCodeWithin (int timeoutMs = waitLimitMs)
     {
         for (int waited = 0; pid > 0; waited += pollMs)
         {

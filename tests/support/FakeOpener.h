@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/Environment.h"
+#include "support/WaitLimit.h"
 #include <juce_core/juce_core.h>
 
 #include <csignal>
@@ -99,11 +100,13 @@ public:
 
     juce::File record() const { return folder.getChildFile ("opened.txt"); }
 
-    /** The arguments of every opener run so far (waits a little for the first one; on Windows
-        the opener is a whole test executable, which takes longer to start). */
+    /** The arguments of every opener run so far, once there are expectedLines of them (an opener
+        is a process of its own, on Windows a whole test executable, which a busy machine takes a
+        while to start). */
     juce::StringArray opened (int expectedLines) const
     {
-        for (const auto deadline = juce::Time::getMillisecondCounter() + 20000; juce::Time::getMillisecondCounter() < deadline;)
+        for (const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) waitLimitMs;
+             juce::Time::getMillisecondCounter() < deadline;)
         {
             auto lines = juce::StringArray::fromLines (record().loadFileAsString().trimEnd());
             lines.removeEmptyStrings();
