@@ -73,15 +73,6 @@ float automationValue (int parameterIndex, int step)
 
 constexpr int automatedParameters = tarvo::numParameters - 2;
 
-/** True once the audio thread has rendered another block while the host's loop turns: each
-    window then opens and closes with audio running, however busy the machine keeps that thread. */
-template <typename LoopUntil>
-bool aBlockRenders (const AudioThread& audio, LoopUntil loopUntil)
-{
-    const auto before = audio.blocksDone();
-    return loopUntil ([&] { return audio.blocksDone() > before; });
-}
-
 #if ! JUCE_WINDOWS
 /** Threads that run now and did not run before, by name; empty when there are none. */
 std::string newThreads (const std::map<std::string, std::string>& before)
@@ -268,7 +259,9 @@ TEST (EditorHost, Vst3EditorOpensAndClosesWhileAudioAndAutomationRun)
 
             for (int p = 0; p < automatedParameters; ++p)
                 hosted (*plugin, p).setValueNotifyingHost (automationValue (p, i));
-            EXPECT_TRUE (aBlockRenders (audio, [] (auto done) { return pumpUntil (done); })) << "opening " << i;
+            // Audio renders while each window is open, however busy the machine keeps its thread.
+            const auto blocks = audio.blocksDone();
+            EXPECT_TRUE (pumpUntil ([&] { return audio.blocksDone() > blocks; })) << "opening " << i;
 
             editor.reset();
             EXPECT_TRUE (pumpUntil ([&] { return frame.isEmpty(); })) << "closing " << i;
@@ -310,7 +303,8 @@ TEST (EditorHost, ClapEditorOpensAndClosesWhileAudioAndAutomationRun)
             EXPECT_EQ (height, editorHeight);
             ASSERT_TRUE (embedClapEditor (host, parent));
             EXPECT_TRUE (host.runLoopUntil ([&] { return clapEditorShows (parent); })) << "opening " << i;
-            EXPECT_TRUE (aBlockRenders (audio, [&] (auto done) { return host.runLoopUntil (done); })) << "opening " << i;
+            const auto blocks = audio.blocksDone();
+            EXPECT_TRUE (host.runLoopUntil ([&] { return audio.blocksDone() > blocks; })) << "opening " << i;
 
             gui->destroy (host.plugin);
             EXPECT_TRUE (host.runLoopUntil ([&] { return parent.children().empty(); })) << "closing " << i;
